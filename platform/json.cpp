@@ -1,0 +1,12 @@
+#include "platform/json.h"
+
+namespace webshell {
+
+std::string describe(const OptionalJson& value)
+{
+    if (!value)
+        return "(null)";
+    return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace webshell

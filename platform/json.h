@@ -1,0 +1,19 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+namespace webshell {
+
+using Json = nlohmann::json;
+
+// A value that may be absent altogether, which the page protocol tells apart
+// from a JSON null.
+using OptionalJson = std::optional<Json>;
+
+// The console text form of a value: compact JSON, "(null)" when absent.
+std::string describe(const OptionalJson& value);
+
+}  // namespace webshell

@@ -1,0 +1,10 @@
+#include "shell/backend.h"
+
+namespace webshell {
+
+std::string backendBaseURL(const std::string& origin)
+{
+    return origin + kBackendAPIPath;
+}
+
+}  // namespace webshell

@@ -1,0 +1,86 @@
+#include "shell/registration.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace webshell {
+
+namespace {
+
+bool textBeginsWithIntegerOne(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+        return false;
+    // Only the value matters: leading zeros are skipped, and any value above
+    // 1 stops the scan, so no overflow can happen.
+    std::uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + static_cast<unsigned>(text[i] - '0');
+        if (value > 1)
+            return false;
+    }
+    return value == 1 && !negative;
+}
+
+bool isUnreserved(unsigned char c)
+{
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string registrationURL(const std::string& baseURL,
+                            const std::optional<std::string>& deviceIdentifier,
+                            const std::optional<std::string>& advertisingIdentifier)
+{
+    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)") +
+           "&idfa=" + advertisingIdentifier.value_or("(null)");
+}
+
+bool registrationStatusIsOne(const OptionalJson& answer)
+{
+    if (!answer || !answer->is_object())
+        return false;
+    auto status = answer->find("status");
+    if (status == answer->end())
+        return false;
+    if (status->is_boolean())
+        return status->get<bool>();
+    if (status->is_number_integer())
+        return status->get<std::int64_t>() == 1;
+    if (status->is_number_unsigned())
+        return status->get<std::uint64_t>() == 1;
+    if (status->is_number_float())
+        return std::trunc(status->get<double>()) == 1.0;
+    if (status->is_string())
+        return textBeginsWithIntegerOne(status->get<std::string>());
+    return false;
+}
+
+std::string homePageURL(const std::string& baseURL, const std::string& userId)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string segment;
+    for (unsigned char c : userId) {
+        if (isUnreserved(c)) {
+            segment += static_cast<char>(c);
+        } else {
+            segment += '%';
+            segment += kHex[c >> 4];
+            segment += kHex[c & 0xF];
+        }
+    }
+    return baseURL + "Home/index/user_id/" + segment + ".html";
+}
+
+}  // namespace webshell

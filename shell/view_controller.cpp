@@ -1,0 +1,142 @@
+#include "shell/view_controller.h"
+
+#include "platform/advertising_identifier.h"
+#include "platform/console.h"
+#include "platform/credential_store.h"
+#include "platform/http_session.h"
+#include "platform/preferences.h"
+#include "platform/progress_overlay.h"
+#include "platform/screen_view.h"
+#include "platform/uuid.h"
+#include "shell/backend.h"
+#include "shell/registration.h"
+
+#include <chrono>
+
+namespace webshell {
+
+namespace {
+
+constexpr char kLoadingText[] = "正在加载。。。";
+constexpr double kStatusBarHeight = 20;
+
+}  // namespace
+
+ViewController::ViewController(ViewControllerEnvironment environment) : m_env(std::move(environment)) {}
+
+ViewController::~ViewController() = default;
+
+void ViewController::viewDidLoad()
+{
+    m_env.overlay.show(std::string(kLoadingText));
+    setupManager();
+
+    // The view's size is read once, here; nothing changes the frame later.
+    const Rect viewFrame = m_env.view.frame();
+    _webView = m_env.view.createWebView(
+        Rect{0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight});
+    _webView->setDelegate(this);
+    _webView->setScalesPageToFit(true);
+    _webView->setBounces(false);
+    m_env.view.addSubview(*_webView);
+
+    sendRegistrationRequest(deviceIdentifierStep());
+}
+
+void ViewController::didReceiveMemoryWarning() {}
+
+bool ViewController::shouldStartLoad(const NavigationRequest&)
+{
+    return true;
+}
+
+void ViewController::didStartLoad()
+{
+    m_env.overlay.show();
+}
+
+void ViewController::didFinishLoad()
+{
+    m_env.overlay.dismiss();
+}
+
+void ViewController::didFailLoad(const std::string&)
+{
+    m_env.overlay.dismiss();
+}
+
+void ViewController::setupManager()
+{
+    _manager = m_env.httpClient.createSession();
+    _manager->setTimeoutInterval(std::chrono::seconds(300));
+    _manager->setAcceptableContentTypes({"application/json", "text/json", "text/plain", "text/html"});
+}
+
+std::string ViewController::getUUID()
+{
+    return createUUIDString();
+}
+
+void ViewController::saveUUID()
+{
+    m_env.credentialStore.write(getUUID(), kDeviceIdentifierService, kDeviceIdentifierAccount);
+}
+
+std::optional<std::string> ViewController::getIDFA()
+{
+    return m_env.advertisingIdentifier.identifier();
+}
+
+std::optional<std::string> ViewController::deviceIdentifierStep()
+{
+    auto& store = m_env.credentialStore;
+    // Only a store that says it has no item gets a new identifier: a store
+    // that cannot be read (locked, unreachable) may hold one, and it must
+    // never be replaced.
+    const auto first = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
+    if (first.status == CredentialStore::ReadStatus::NotFound)
+        saveUUID();
+
+    const auto second = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
+    std::optional<std::string> identifier;
+    if (second.status == CredentialStore::ReadStatus::Found)
+        identifier = second.value;
+    consoleLog("UUID=" + identifier.value_or("(null)"));
+    return identifier;
+}
+
+void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+{
+    const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
+    _manager->GET(
+        url, [this](const OptionalJson& answer) { registrationDidSucceed(answer); },
+        [this](const HttpError&) { registrationDidFail(); });
+}
+
+void ViewController::registrationDidSucceed(const OptionalJson& answer)
+{
+    m_env.overlay.dismiss();
+    consoleLog("infoDic=" + describe(answer));
+    if (!registrationStatusIsOne(answer))
+        return;
+
+    // A user id has to be a text to name a page and an alias; any other
+    // value is treated like an answer that registered nothing.
+    const auto result = answer->find("result");
+    if (result == answer->end() || !result->is_string()) {
+        consoleLog("registration answer without a user id: " + describe(answer));
+        return;
+    }
+    const std::string userId = result->get<std::string>();
+    const std::string url = homePageURL(backendBaseURL(m_env.backendOrigin), userId);
+    m_env.preferences.setObject(userId, kUserPreferenceKey);
+    _webView->loadURL(url);
+    consoleLog("pmr_tag_" + userId);
+}
+
+void ViewController::registrationDidFail()
+{
+    m_env.overlay.dismiss();
+}
+
+}  // namespace webshell

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/image_picker.h"
+#include "platform/json.h"
+#include "platform/notification_center.h"
+#include "platform/web_view.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace webshell {
+
+class AdvertisingIdentifier;
+class AlertPresenter;
+class Application;
+class CredentialStore;
+class DeviceIntegrityCheck;
+class DocumentStore;
+class HttpClient;
+class HttpSession;
+class ImageCodec;
+class PageBridge;
+class Preferences;
+class ProgressOverlay;
+class PushService;
+class ScreenView;
+class ShareAggregator;
+class Window;
+
+// Everything of the platform that the screen talks to. Not owned.
+struct ViewControllerEnvironment {
+    ScreenView& view;
+    HttpClient& httpClient;
+    CredentialStore& credentialStore;
+    Preferences& preferences;
+    ProgressOverlay& overlay;
+    NotificationCenter& notificationCenter;
+    AdvertisingIdentifier& advertisingIdentifier;
+    DeviceIntegrityCheck& deviceIntegrity;
+    Application& application;
+    AlertPresenter& alerts;
+    PushService& pushService;
+    ShareAggregator& shareAggregator;
+    DocumentStore& documents;
+    ImageCodec& imageCodec;
+    PhotoLibrary& photoLibrary;
+    std::function<std::unique_ptr<ImagePicker>()> makeImagePicker;
+    // The application delegate's window, read by the quit sequence.
+    std::function<Window*()> window;
+    std::string backendOrigin;
+};
+
+// The single screen: it owns the web view, the page bridge, the image picker
+// and the HTTP session for the life of the application.
+class ViewController final : private WebViewDelegate {
+public:
+    explicit ViewController(ViewControllerEnvironment environment);
+    ~ViewController();
+
+    ViewController(const ViewController&) = delete;
+    ViewController& operator=(const ViewController&) = delete;
+
+    void viewDidLoad();
+    void didReceiveMemoryWarning();
+
+    // Device identity and registration.
+    void setupManager();
+    std::string getUUID();
+    void saveUUID();
+    std::optional<std::string> getIDFA();
+
+    // Photo capture, saving and upload.
+    void setupImagePicker();
+    void addCamera();
+    void openPicLibrary();
+    void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
+    void uploadImage(const std::string& path, const std::string& imageExtension);
+
+    void copyString(const std::string& text);
+    void UMShareWithMode(const std::string& target,
+                         const std::optional<std::string>& title,
+                         const std::optional<std::string>& URL,
+                         const std::optional<std::string>& content);
+    void exitApplication();
+
+    // Push state.
+    void networkDidSetup(const Notification& notification);
+    void networkDidClose(const Notification& notification);
+    void networkDidRegister(const Notification& notification);
+    void networkDidLogin(const Notification& notification);
+    void networkDidReceiveMessage(const Notification& notification);
+    void serviceError(const Notification& notification);
+    void tagsAliasCallback(std::int32_t resultCode,
+                           const std::optional<std::set<std::string>>& tags,
+                           const std::string& alias);
+
+    WebView* webViewForTesting() const { return _webView.get(); }
+
+private:
+    // WebViewDelegate: the web view's events, forwarded by the page bridge.
+    bool shouldStartLoad(const NavigationRequest& request) override;
+    void didStartLoad() override;
+    void didFinishLoad() override;
+    void didFailLoad(const std::string& error) override;
+
+    void observePushNotifications();
+    std::optional<std::string> deviceIdentifierStep();
+    void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
+    void registrationDidSucceed(const OptionalJson& answer);
+    void registrationDidFail();
+    void sendJailBreakFlag();
+    void registerPageHandlers();
+
+    ViewControllerEnvironment m_env;
+
+    // Declared in this order so that they are released in the reverse one.
+    std::unique_ptr<WebView> _webView;
+    std::unique_ptr<ImagePicker> _picker;
+    std::unique_ptr<HttpSession> _manager;
+};
+
+}  // namespace webshell

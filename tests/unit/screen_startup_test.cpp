@@ -1,0 +1,159 @@
+#include "shell/view_controller.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/doubles/test_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace webshell {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::TestPlatform;
+
+const std::string kIdentifierService = "ghs.mnfdtjqsj.bbce";
+
+class ScreenStartup : public ::testing::Test {
+protected:
+    void load() { screen.viewDidLoad(); }
+    std::string storedIdentifier() { return platform.credentialStore.items[{kIdentifierService, "UUID"}]; }
+
+    ConsoleCapture console;
+    TestPlatform platform;
+    ViewController screen{platform.environment()};
+};
+
+TEST_F(ScreenStartup, ShowsLoadingOverlayAndConfiguresTheSession)
+{
+    load();
+    EXPECT_EQ(platform.overlay.calls.front(), "show:正在加载。。。");
+    EXPECT_EQ(platform.session().timeout, std::chrono::seconds(300));
+    EXPECT_EQ(platform.session().acceptableContentTypes,
+              (std::set<std::string>{"application/json", "text/json", "text/plain", "text/html"}));
+}
+
+TEST_F(ScreenStartup, FramesTheWebViewBelowTheStripOnce)
+{
+    struct {
+        Rect view;
+        Rect webView;
+    } cases[] = {{{0, 0, 375, 667}, {0, 20, 375, 647}}, {{0, 0, 320, 480}, {0, 20, 320, 460}}};
+    for (const auto& c : cases) {
+        TestPlatform p;
+        p.view.viewFrame = c.view;
+        ViewController s(p.environment());
+        s.viewDidLoad();
+        EXPECT_EQ(p.webView().frame(), c.webView);
+        EXPECT_EQ(p.webView().scalesPageToFit, true);
+        EXPECT_EQ(p.webView().bounces, false);
+        ASSERT_EQ(p.view.subviews.size(), 1u);
+        EXPECT_EQ(p.view.subviews[0], &p.webView());
+    }
+}
+
+TEST_F(ScreenStartup, FirstLaunchCreatesStoresAndSendsAnIdentifier)
+{
+    load();
+    const std::string identifier = storedIdentifier();
+    EXPECT_TRUE(console.contains("UUID=" + identifier));
+    ASSERT_EQ(platform.session().requests.size(), 1u);
+    EXPECT_EQ(platform.session().requests[0].method, "GET");
+    EXPECT_EQ(platform.session().requests[0].url,
+              std::string(TestPlatform::kBaseURL) + "MyInfo/registerUserByIos?uuid=" + identifier +
+                  "&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC");
+    // Canonical upper-case form.
+    ASSERT_EQ(identifier.size(), 36u);
+    for (std::size_t i : {8u, 13u, 18u, 23u})
+        EXPECT_EQ(identifier[i], '-');
+    EXPECT_EQ(identifier.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
+
+    // The next launch sends the same identifier and writes nothing.
+    ViewController second(platform.environment());
+    second.viewDidLoad();
+    EXPECT_NE(platform.session().requests[0].url.find("uuid=" + identifier + "&"), std::string::npos);
+    EXPECT_EQ(platform.credentialStore.writeCount, 1);
+}
+
+TEST_F(ScreenStartup, StoredValueIsSentUnchangedAndNotReplaced)
+{
+    platform.credentialStore.items[{kIdentifierService, "UUID"}] = "abc-lower-case";
+    load();
+    EXPECT_EQ(platform.credentialStore.writeCount, 0);
+    EXPECT_TRUE(console.contains("UUID=abc-lower-case"));
+    EXPECT_NE(platform.session().requests[0].url.find("uuid=abc-lower-case&"), std::string::npos);
+}
+
+TEST_F(ScreenStartup, MissingValuesGoOutAsNull)
+{
+    struct {
+        const char* name;
+        bool writeFails;
+        bool readFails;
+        bool noAdvertisingIdentifier;
+        const char* query;
+    } cases[] = {
+        {"failed write", true, false, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC"},
+        {"failed read", false, true, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC"},
+        {"no advertising id", false, false, true, "idfa=(null)"},
+    };
+    for (const auto& c : cases) {
+        ConsoleCapture capture;
+        TestPlatform p;
+        p.credentialStore.writeFails = c.writeFails;
+        p.credentialStore.readFails = c.readFails;
+        if (c.noAdvertisingIdentifier)
+            p.advertisingIdentifier.value.reset();
+        ViewController s(p.environment());
+        s.viewDidLoad();
+        EXPECT_NE(p.session().requests[0].url.find(c.query), std::string::npos) << c.name;
+        if (c.readFails) {
+            // A store that cannot be read may hold an identifier: never replace it.
+            EXPECT_EQ(p.credentialStore.writeCount, 0) << c.name;
+            EXPECT_TRUE(capture.contains("UUID=(null)")) << c.name;
+        }
+    }
+}
+
+TEST_F(ScreenStartup, RegisteredAnswerStoresUserAndLoadsHomePage)
+{
+    load();
+    platform.session().succeed(0, Json{{"status", 1}, {"result", "123"}});
+    EXPECT_EQ(platform.preferences.values.at("user"), Json("123"));
+    ASSERT_EQ(platform.webView().loadedURLs.size(), 1u);
+    EXPECT_EQ(platform.webView().loadedURLs[0], std::string(TestPlatform::kBaseURL) + "Home/index/user_id/123.html");
+    EXPECT_TRUE(console.contains(R"(infoDic={"result":"123","status":1})"));
+    EXPECT_TRUE(console.contains("pmr_tag_123"));
+    EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
+}
+
+TEST_F(ScreenStartup, UnregisteredAnswersOnlyDismissAndLog)
+{
+    const OptionalJson answers[] = {Json{{"status", 2}, {"result", "9"}}, Json{{"status", nullptr}},
+                                    Json::array({1}), std::nullopt, Json{{"status", 1}, {"result", 9}}};
+    for (const auto& answer : answers) {
+        ConsoleCapture capture;
+        TestPlatform p;
+        p.preferences.values["user"] = "earlier";
+        ViewController s(p.environment());
+        s.viewDidLoad();
+        p.session().succeed(0, answer);
+        EXPECT_EQ(p.overlay.calls.back(), "dismiss");
+        EXPECT_TRUE(capture.contains("infoDic=" + describe(answer)));
+        EXPECT_TRUE(p.webView().loadedURLs.empty());
+        EXPECT_EQ(p.preferences.values.at("user"), Json("earlier"));
+    }
+}
+
+TEST_F(ScreenStartup, FailedRegistrationOnlyDismisses)
+{
+    platform.preferences.values["user"] = "earlier";
+    load();
+    const std::size_t linesBefore = console.lines.size();
+    platform.session().fail(0);
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string>{"show:正在加载。。。", "dismiss"}));
+    EXPECT_EQ(console.lines.size(), linesBefore);
+    EXPECT_TRUE(platform.webView().loadedURLs.empty());
+    EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
+}
+
+}  // namespace
+}  // namespace webshell
