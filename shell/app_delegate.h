@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/json.h"
-#include "shell/launch_settings.h"
+#include "platform/launch_settings.h"
 
 #include <cstdint>
 #include <functional>

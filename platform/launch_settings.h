@@ -4,7 +4,8 @@
 
 namespace webshell {
 
-// The installation's settings. None of them is ever logged.
+// The installation's settings, read from its settings file. None of them is
+// ever logged.
 struct LaunchSettings {
     // Scheme, host and port of the backend, e.g. "http://127.0.0.1:8080".
     std::string backendOrigin;
