@@ -8,22 +8,19 @@ namespace webshell {
 
 namespace {
 
-std::mutex& sinkMutex()
-{
+std::mutex& sinkMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-ConsoleSink& sink()
-{
+ConsoleSink& sink() {
     static ConsoleSink sink;
     return sink;
 }
 
 }  // namespace
 
-void consoleLog(std::string_view line)
-{
+void consoleLog(std::string_view line) {
     std::lock_guard lock(sinkMutex());
     if (sink()) {
         sink()(line);
@@ -35,8 +32,7 @@ void consoleLog(std::string_view line)
     std::fflush(stderr);
 }
 
-void setConsoleSinkForTesting(ConsoleSink newSink)
-{
+void setConsoleSinkForTesting(ConsoleSink newSink) {
     std::lock_guard lock(sinkMutex());
     sink() = std::move(newSink);
 }

@@ -17,7 +17,8 @@ inline constexpr char kPushNetworkDidSetupNotification[] = "PushNetworkDidSetupN
 inline constexpr char kPushNetworkDidCloseNotification[] = "PushNetworkDidCloseNotification";
 inline constexpr char kPushNetworkDidRegisterNotification[] = "PushNetworkDidRegisterNotification";
 inline constexpr char kPushNetworkDidLoginNotification[] = "PushNetworkDidLoginNotification";
-inline constexpr char kPushNetworkDidReceiveMessageNotification[] = "PushNetworkDidReceiveMessageNotification";
+inline constexpr char kPushNetworkDidReceiveMessageNotification[] =
+    "PushNetworkDidReceiveMessageNotification";
 inline constexpr char kPushServiceErrorNotification[] = "PushServiceErrorNotification";
 
 // The push-notification service client: one per process.

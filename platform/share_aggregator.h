@@ -22,8 +22,12 @@ public:
     virtual ~ShareAggregator() = default;
 
     virtual void setAppKey(const std::string& appKey) = 0;
-    virtual void setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url) = 0;
-    virtual void setQQWithAppId(const std::string& appId, const std::string& appKey, const std::string& url) = 0;
+    virtual void setWXAppId(const std::string& appId,
+                            const std::string& appSecret,
+                            const std::string& url) = 0;
+    virtual void setQQWithAppId(const std::string& appId,
+                                const std::string& appKey,
+                                const std::string& url) = 0;
     virtual void openNewSinaSSOWithAppKey(const std::string& appKey,
                                           const std::string& secret,
                                           const std::string& redirectURL) = 0;

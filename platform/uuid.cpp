@@ -7,8 +7,7 @@
 
 namespace webshell {
 
-std::string createUUIDString()
-{
+std::string createUUIDString() {
     std::random_device device;
     std::array<std::uint8_t, 16> bytes;
     for (std::size_t i = 0; i < bytes.size(); i += 4) {

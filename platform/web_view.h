@@ -15,11 +15,17 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+enum class NavigationType {
+    LinkClicked,
+    FormSubmitted,
+    BackForward,
+    Reload,
+    FormResubmitted,
+    Other
+};
 
 struct NavigationRequest {
     std::string url;
-    bool isMainFrame = true;
     NavigationType type = NavigationType::Other;
 };
 

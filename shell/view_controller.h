@@ -76,7 +76,9 @@ public:
     void setupImagePicker();
     void addCamera();
     void openPicLibrary();
-    void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
+    void saveImage(const std::optional<Image>& image,
+                   const std::string& name,
+                   const std::string& fileExtension);
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);

@@ -19,20 +19,17 @@ template <typename T>
 class GRef {
 public:
     GRef() = default;
-    explicit GRef(T* ptr) : m_ptr(ptr)
-    {
+    explicit GRef(T* ptr) : m_ptr(ptr) {
         if (m_ptr)
             g_object_ref_sink(G_OBJECT(m_ptr));
     }
     GRef(const GRef& other) : GRef(other.m_ptr) {}
     GRef(GRef&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
-    GRef& operator=(GRef other) noexcept
-    {
+    GRef& operator=(GRef other) noexcept {
         std::swap(m_ptr, other.m_ptr);
         return *this;
     }
-    ~GRef()
-    {
+    ~GRef() {
         if (m_ptr)
             g_object_unref(m_ptr);
     }
@@ -54,8 +51,7 @@ private:
 
 // Takes over a reference the caller owns (a "transfer full" return value).
 template <typename T>
-GRef<T> adoptGRef(T* ptr)
-{
+GRef<T> adoptGRef(T* ptr) {
     return GRef<T>(ptr, typename GRef<T>::Adopt{});
 }
 
@@ -113,16 +109,14 @@ public:
     GUniqueOutPtr& operator=(const GUniqueOutPtr&) = delete;
     ~GUniqueOutPtr() { reset(); }
 
-    T*& outPtr()
-    {
+    T*& outPtr() {
         reset();
         return m_ptr;
     }
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
     explicit operator bool() const { return m_ptr; }
-    void reset()
-    {
+    void reset() {
         if (m_ptr)
             GUniqueDeleter<T>()(m_ptr);
         m_ptr = nullptr;
@@ -136,13 +130,12 @@ private:
 class ScopedSignal {
 public:
     ScopedSignal() = default;
-    ScopedSignal(gpointer instance, gulong handlerId) : m_instance(instance), m_handlerId(handlerId)
-    {
+    ScopedSignal(gpointer instance, gulong handlerId)
+        : m_instance(instance), m_handlerId(handlerId) {
         g_object_add_weak_pointer(G_OBJECT(m_instance), &m_instance);
     }
     ScopedSignal(ScopedSignal&& other) noexcept { *this = std::move(other); }
-    ScopedSignal& operator=(ScopedSignal&& other) noexcept
-    {
+    ScopedSignal& operator=(ScopedSignal&& other) noexcept {
         if (this != &other) {
             reset();
             if (other.m_instance) {
@@ -158,8 +151,7 @@ public:
     ScopedSignal& operator=(const ScopedSignal&) = delete;
     ~ScopedSignal() { reset(); }
 
-    void reset()
-    {
+    void reset() {
         if (m_instance) {
             g_signal_handler_disconnect(m_instance, m_handlerId);
             g_object_remove_weak_pointer(G_OBJECT(m_instance), &m_instance);
