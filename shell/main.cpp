@@ -20,12 +20,12 @@
 namespace webshell {
 namespace {
 
-std::optional<LaunchSettings> readSettings(const std::string& path) {
+std::optional<LaunchSettings> readSettings(const std::string& path)
+{
     GUnique<GKeyFile> keyFile(g_key_file_new());
     GUniqueOutPtr<GError> error;
     if (!g_key_file_load_from_file(keyFile.get(), path.c_str(), G_KEY_FILE_NONE, &error.outPtr())) {
-        g_printerr("webshell: %s: cannot read the settings file: %s\n", path.c_str(),
-                   error->message);
+        g_printerr("webshell: %s: cannot read the settings file: %s\n", path.c_str(), error->message);
         return std::nullopt;
     }
     GUnique<char> origin(g_key_file_get_string(keyFile.get(), "backend", "origin", nullptr));
@@ -42,7 +42,8 @@ std::optional<LaunchSettings> readSettings(const std::string& path) {
 // the reverse order, screen first.
 class ShellApplication {
 public:
-    int run(int argc, char** argv) {
+    int run(int argc, char** argv)
+    {
         GtkApplicationHost host({
             [this](const std::string& settingsPath) { return prepare(settingsPath); },
             [this](const HostWindow& window) { launch(window); },
@@ -55,21 +56,22 @@ public:
     }
 
 private:
-    int prepare(const std::string& settingsPath) {
+    int prepare(const std::string& settingsPath)
+    {
         m_settings = readSettings(settingsPath);
         return m_settings ? -1 : 2;
     }
 
-    void launch(const HostWindow& window) {
+    void launch(const HostWindow& window)
+    {
         m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
         m_screenView = std::make_unique<GtkScreenView>(
-            window.content, Rect{0, 0, double(window.width), double(window.height)});
-        m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator,
-                                                   *m_settings);
+            window.content, Rect { 0, 0, double(window.width), double(window.height) });
+        m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
         m_delegate->window = &m_window;
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
-        m_screen = std::make_unique<ViewController>(ViewControllerEnvironment{
+        m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
             *m_screenView,
             m_httpClient,
             m_credentialStore,
@@ -92,7 +94,8 @@ private:
         m_screen->viewDidLoad();
     }
 
-    void openURLs(const std::vector<std::string>& urls) {
+    void openURLs(const std::vector<std::string>& urls)
+    {
         for (const auto& url : urls)
             m_delegate->openURL(url, {}, std::nullopt);
     }
@@ -119,10 +122,11 @@ private:
     std::unique_ptr<ViewController> m_screen;
 };
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     webshell::ShellApplication application;
     return application.run(argc, argv);
 }

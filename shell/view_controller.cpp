@@ -20,21 +20,24 @@ namespace {
 constexpr char kLoadingText[] = "正在加载。。。";
 constexpr double kStatusBarHeight = 20;
 
-}  // namespace
+} // namespace
 
 ViewController::ViewController(ViewControllerEnvironment environment)
-    : m_env(std::move(environment)) {}
+    : m_env(std::move(environment))
+{
+}
 
 ViewController::~ViewController() = default;
 
-void ViewController::viewDidLoad() {
+void ViewController::viewDidLoad()
+{
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
 
     // The view's size is read once, here; nothing changes the frame later.
     const Rect viewFrame = m_env.view.frame();
-    _webView = m_env.view.createWebView(
-        Rect{0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight});
+    _webView
+        = m_env.view.createWebView(Rect { 0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight });
     _webView->setDelegate(this);
     _webView->setScalesPageToFit(true);
     _webView->setBounces(false);
@@ -43,44 +46,54 @@ void ViewController::viewDidLoad() {
     sendRegistrationRequest(deviceIdentifierStep());
 }
 
-void ViewController::didReceiveMemoryWarning() {}
+void ViewController::didReceiveMemoryWarning()
+{
+}
 
-bool ViewController::shouldStartLoad(const NavigationRequest&) {
+bool ViewController::shouldStartLoad(const NavigationRequest&)
+{
     return true;
 }
 
-void ViewController::didStartLoad() {
+void ViewController::didStartLoad()
+{
     m_env.overlay.show();
 }
 
-void ViewController::didFinishLoad() {
+void ViewController::didFinishLoad()
+{
     m_env.overlay.dismiss();
 }
 
-void ViewController::didFailLoad(const std::string&) {
+void ViewController::didFailLoad(const std::string&)
+{
     m_env.overlay.dismiss();
 }
 
-void ViewController::setupManager() {
+void ViewController::setupManager()
+{
     _manager = m_env.httpClient.createSession();
     _manager->setTimeoutInterval(std::chrono::seconds(300));
-    _manager->setAcceptableContentTypes(
-        {"application/json", "text/json", "text/plain", "text/html"});
+    _manager->setAcceptableContentTypes({ "application/json", "text/json", "text/plain", "text/html" });
 }
 
-std::string ViewController::getUUID() {
+std::string ViewController::getUUID()
+{
     return createUUIDString();
 }
 
-void ViewController::saveUUID() {
+void ViewController::saveUUID()
+{
     m_env.credentialStore.write(getUUID(), kDeviceIdentifierService, kDeviceIdentifierAccount);
 }
 
-std::optional<std::string> ViewController::getIDFA() {
+std::optional<std::string> ViewController::getIDFA()
+{
     return m_env.advertisingIdentifier.identifier();
 }
 
-std::optional<std::string> ViewController::deviceIdentifierStep() {
+std::optional<std::string> ViewController::deviceIdentifierStep()
+{
     auto& store = m_env.credentialStore;
     // Only a store that says it has no item gets a new identifier: a store
     // that cannot be read (locked, unreachable) may hold one, and it must
@@ -97,15 +110,16 @@ std::optional<std::string> ViewController::deviceIdentifierStep() {
     return identifier;
 }
 
-void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier) {
-    const std::string url =
-        registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
+void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+{
+    const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
         url, [this](const OptionalJson& answer) { registrationDidSucceed(answer); },
         [this](const HttpError&) { registrationDidFail(); });
 }
 
-void ViewController::registrationDidSucceed(const OptionalJson& answer) {
+void ViewController::registrationDidSucceed(const OptionalJson& answer)
+{
     m_env.overlay.dismiss();
     consoleLog("infoDic=" + describe(answer));
     if (!registrationStatusIsOne(answer))
@@ -125,8 +139,9 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer) {
     consoleLog("pmr_tag_" + userId);
 }
 
-void ViewController::registrationDidFail() {
+void ViewController::registrationDidFail()
+{
     m_env.overlay.dismiss();
 }
 
-}  // namespace webshell
+} // namespace webshell
