@@ -155,5 +155,22 @@ TEST_F(ScreenStartup, FailedRegistrationOnlyDismisses)
     EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
 }
 
+TEST_F(ScreenStartup, EveryLoadStartShowsAndEveryEndDismissesTheOverlay)
+{
+    load();
+    platform.session().succeed(0, Json { { "status", 1 }, { "result", "7" } });
+    platform.overlay.calls.clear();
+    WebViewDelegate* events = platform.webView().delegate;
+    ASSERT_NE(events, nullptr);
+
+    // Loads are not counted: the first to end dismisses while another runs.
+    events->didStartLoad();
+    events->didStartLoad();
+    events->didFinishLoad();
+    events->didFailLoad("interrupted");
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show", "show", "dismiss", "dismiss" }));
+    EXPECT_TRUE(events->shouldStartLoad({ "weird-scheme://anything", NavigationType::LinkClicked }));
+}
+
 } // namespace
 } // namespace webshell
