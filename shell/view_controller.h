@@ -98,6 +98,7 @@ public:
                            const std::string& alias);
 
     WebView* webViewForTesting() const { return _webView.get(); }
+    PageBridge* bridgeForTesting() const { return _bridge.get(); }
 
 private:
     // WebViewDelegate: the web view's events, forwarded by the page bridge.
@@ -118,6 +119,7 @@ private:
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;
+    std::unique_ptr<PageBridge> _bridge;
     std::unique_ptr<ImagePicker> _picker;
     std::unique_ptr<HttpSession> _manager;
 };
