@@ -23,9 +23,12 @@ namespace {
 constexpr char kLoadingText[] = "正在加载。。。";
 constexpr double kStatusBarHeight = 20;
 
-}  // namespace
+} // namespace
 
-ViewController::ViewController(ViewControllerEnvironment environment) : m_env(std::move(environment)) {}
+ViewController::ViewController(ViewControllerEnvironment environment)
+    : m_env(std::move(environment))
+{
+}
 
 ViewController::~ViewController() = default;
 
@@ -36,8 +39,8 @@ void ViewController::viewDidLoad()
 
     // The view's size is read once, here; nothing changes the frame later.
     const Rect viewFrame = m_env.view.frame();
-    _webView = m_env.view.createWebView(
-        Rect{0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight});
+    _webView
+        = m_env.view.createWebView(Rect { 0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight });
     _webView->setDelegate(this);
     _webView->setScalesPageToFit(true);
     _webView->setBounces(false);
@@ -52,7 +55,9 @@ void ViewController::viewDidLoad()
     sendJailBreakFlag();
 }
 
-void ViewController::didReceiveMemoryWarning() {}
+void ViewController::didReceiveMemoryWarning()
+{
+}
 
 void ViewController::sendJailBreakFlag()
 {
@@ -87,7 +92,7 @@ void ViewController::setupManager()
 {
     _manager = m_env.httpClient.createSession();
     _manager->setTimeoutInterval(std::chrono::seconds(300));
-    _manager->setAcceptableContentTypes({"application/json", "text/json", "text/plain", "text/html"});
+    _manager->setAcceptableContentTypes({ "application/json", "text/json", "text/plain", "text/html" });
 }
 
 std::string ViewController::getUUID()
@@ -157,4 +162,4 @@ void ViewController::registrationDidFail()
     m_env.overlay.dismiss();
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -80,4 +80,4 @@ private:
     std::shared_ptr<const PageBridge*> m_lifetime = std::make_shared<const PageBridge*>(this);
 };
 
-}  // namespace webshell
+} // namespace webshell
