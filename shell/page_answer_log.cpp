@@ -9,4 +9,4 @@ void logPageAnswer(const OptionalJson& responseData)
     consoleLog("page answered: " + describe(responseData));
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -8,4 +8,4 @@ namespace webshell {
 // ("isJailBreak", "sendImageURL"); "(null)" when the page answered nothing.
 void logPageAnswer(const OptionalJson& responseData);
 
-}  // namespace webshell
+} // namespace webshell

@@ -28,7 +28,7 @@ void logMessage(std::string_view action, std::string_view text)
     consoleLog("ShellBridge " + std::string(action) + ": " + cutToLimit(text));
 }
 
-}  // namespace
+} // namespace
 
 void setPageBridgeLoggingEnabled(bool enabled)
 {
@@ -47,4 +47,4 @@ void logReceivedMessage(const Json& message)
         logMessage("RCVD", message.dump(2, ' ', false, Json::error_handler_t::replace));
 }
 
-}  // namespace webshell
+} // namespace webshell

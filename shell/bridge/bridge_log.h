@@ -19,4 +19,4 @@ void logSentMessage(std::string_view messageJSON);
 // "RCVD" with a message object from the page, pretty-printed.
 void logReceivedMessage(const Json& message);
 
-}  // namespace webshell
+} // namespace webshell

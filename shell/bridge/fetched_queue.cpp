@@ -20,8 +20,8 @@ std::vector<Json> messagesOfFetchedQueue(const std::optional<std::string>& fetch
     std::vector<Json> messages;
     for (const Json& element : queue) {
         if (!element.is_object()) {
-            consoleLog("ShellBridge: WARNING: skipped a queued " + std::string(element.type_name()) +
-                       " that is not a message: " + describe(element));
+            consoleLog("ShellBridge: WARNING: skipped a queued " + std::string(element.type_name())
+                + " that is not a message: " + describe(element));
             continue;
         }
         messages.push_back(element);
@@ -29,4 +29,4 @@ std::vector<Json> messagesOfFetchedQueue(const std::optional<std::string>& fetch
     return messages;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -14,4 +14,4 @@ namespace webshell {
 // each such element are reported on the console.
 std::vector<Json> messagesOfFetchedQueue(const std::optional<std::string>& fetchedText);
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,16 +15,16 @@ struct EscapingPass {
 // The backslash goes first, so that the backslashes the later passes add
 // are not doubled again. The page's script side expects exactly these passes
 // in this order.
-constexpr std::array<EscapingPass, 8> kEscapingPasses{{
-    {"\\", "\\\\"},
-    {"\"", "\\\""},
-    {"'", "\\'"},
-    {"\n", "\\n"},
-    {"\r", "\\r"},
-    {"\f", "\\f"},
-    {"\u2028", "\\u2028"},
-    {"\u2029", "\\u2029"},
-}};
+constexpr std::array<EscapingPass, 8> kEscapingPasses { {
+    { "\\", "\\\\" },
+    { "\"", "\\\"" },
+    { "'", "\\'" },
+    { "\n", "\\n" },
+    { "\r", "\\r" },
+    { "\f", "\\f" },
+    { "\u2028", "\\u2028" },
+    { "\u2029", "\\u2029" },
+} };
 
 std::string replaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
@@ -40,7 +40,7 @@ std::string replaceAll(std::string_view text, std::string_view from, std::string
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::string escapeMessageForScript(std::string_view messageJSON)
 {
@@ -50,4 +50,4 @@ std::string escapeMessageForScript(std::string_view messageJSON)
     return text;
 }
 
-}  // namespace webshell
+} // namespace webshell

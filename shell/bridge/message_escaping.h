@@ -9,4 +9,4 @@ namespace webshell {
 // apostrophes of a script string literal and reach the page unchanged.
 std::string escapeMessageForScript(std::string_view messageJSON);
 
-}  // namespace webshell
+} // namespace webshell

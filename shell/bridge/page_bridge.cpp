@@ -56,15 +56,15 @@ std::string deliveryStatement(std::string_view messageJSON)
     return "ShellBridge._handleMessageFromNative('" + escapeMessageForScript(messageJSON) + "');";
 }
 
-}  // namespace
+} // namespace
 
 PageBridge::PageBridge(WebView& webView, std::string trustedOrigin)
-    : m_webView(webView), m_trustedOrigin(originOfURL(trustedOrigin))
+    : m_webView(webView)
+    , m_trustedOrigin(originOfURL(trustedOrigin))
 {
     if (!m_trustedOrigin)
-        consoleLog(
-            "ShellBridge: WARNING: the backend origin is not an http or https origin; no page can "
-            "use the bridge");
+        consoleLog("ShellBridge: WARNING: the backend origin is not an http or https origin; no page can "
+                   "use the bridge");
     m_webView.setDelegate(this);
 }
 
@@ -83,9 +83,8 @@ void PageBridge::registerHandler(const std::string& handlerName, Handler handler
     m_handlers[handlerName] = std::move(handler);
 }
 
-void PageBridge::callHandler(const std::string& handlerName,
-                             const OptionalJson& data,
-                             ResponseCallback responseCallback)
+void PageBridge::callHandler(
+    const std::string& handlerName, const OptionalJson& data, ResponseCallback responseCallback)
 {
     Json message = Json::object();
     if (data)
@@ -138,9 +137,8 @@ void PageBridge::handleSignal(const NavigationRequest& request)
     // Handlers act for the user (photos, the clipboard, sharing): only the
     // service's own pages may reach them.
     if (!pageIsTrusted()) {
-        consoleLog(
-            "ShellBridge: WARNING: refused a bridge signal from a page outside the backend's "
-            "origin");
+        consoleLog("ShellBridge: WARNING: refused a bridge signal from a page outside the backend's "
+                   "origin");
         return;
     }
 
@@ -193,9 +191,8 @@ void PageBridge::processCompletedFetches()
         const std::shared_ptr<PendingFetch> fetch = std::move(m_pendingFetches.front());
         m_pendingFetches.pop_front();
         if (!fetch->fromTrustedPage) {
-            consoleLog(
-                "ShellBridge: WARNING: dropped messages read from a page outside the backend's "
-                "origin");
+            consoleLog("ShellBridge: WARNING: dropped messages read from a page outside the backend's "
+                       "origin");
             continue;
         }
         for (const Json& message : messagesOfFetchedQueue(fetch->text))
@@ -234,8 +231,8 @@ void PageBridge::receiveRequest(const Json& message)
 {
     const auto handlerName = message.find("handlerName");
     const auto handler = handlerName != message.end() && handlerName->is_string()
-                             ? m_handlers.find(handlerName->get<std::string>())
-                             : m_handlers.end();
+        ? m_handlers.find(handlerName->get<std::string>())
+        : m_handlers.end();
     if (handler == m_handlers.end()) {
         // The page's callback for it, if any, is never called.
         consoleLog("ShellBridge: WARNING: no handler for message from the page: " + describe(message));
@@ -261,7 +258,7 @@ PageBridge::ResponseCallback PageBridge::responseCallbackFor(const Json& message
     return [this, lifetime, responseId = *callbackId](const OptionalJson& responseData) {
         if (lifetime.expired())
             return;
-        send(Json{{"responseId", responseId}, {"responseData", responseData.value_or(nullptr)}});
+        send(Json { { "responseId", responseId }, { "responseData", responseData.value_or(nullptr) } });
     };
 }
 
@@ -281,4 +278,4 @@ void PageBridge::dispatch(const Json& message)
     m_webView.evaluateScript(deliveryStatement(messageJSON));
 }
 
-}  // namespace webshell
+} // namespace webshell

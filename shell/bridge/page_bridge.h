@@ -69,7 +69,7 @@ private:
     std::map<std::string, ResponseCallback> m_responseCallbacks;
     std::int64_t m_callbackCounter = 0;
     // Exists from creation until the first bridge-loaded signal, never again.
-    std::optional<std::vector<Json>> m_startupQueue{std::in_place};
+    std::optional<std::vector<Json>> m_startupQueue { std::in_place };
 
     // In the order the fetches were issued.
     std::deque<std::shared_ptr<PendingFetch>> m_pendingFetches;

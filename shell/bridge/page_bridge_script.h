@@ -8,4 +8,4 @@ namespace webshell {
 // built into the binary from page_bridge.js.
 std::string_view pageBridgeScript();
 
-}  // namespace webshell
+} // namespace webshell

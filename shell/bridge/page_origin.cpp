@@ -11,7 +11,7 @@ std::string lowerCased(std::string_view text)
 {
     std::string result(text);
     std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;
 }
 
@@ -36,7 +36,7 @@ std::optional<int> parsePort(std::string_view text, int defaultValue)
     return port;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<PageOrigin> originOfURL(std::string_view url)
 {
@@ -79,7 +79,7 @@ std::optional<PageOrigin> originOfURL(std::string_view url)
     const auto port = parsePort(portText, *schemePort);
     if (!port)
         return std::nullopt;
-    return PageOrigin{scheme, lowerCased(host), *port};
+    return PageOrigin { scheme, lowerCased(host), *port };
 }
 
-}  // namespace webshell
+} // namespace webshell

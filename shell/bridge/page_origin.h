@@ -20,4 +20,4 @@ struct PageOrigin {
 // Nothing for a URL of another scheme or one that names no host.
 std::optional<PageOrigin> originOfURL(std::string_view url);
 
-}  // namespace webshell
+} // namespace webshell

@@ -24,21 +24,21 @@ inline std::string evaluateScriptLiteral(std::string_view literal)
         }
         const char escaped = literal[++i];
         switch (escaped) {
-            case 'n':
-                text += '\n';
-                break;
-            case 'r':
-                text += '\r';
-                break;
-            case 'f':
-                text += '\f';
-                break;
-            case 'u':
-                text += literal.substr(i + 1, 4) == "2028" ? "\u2028" : "\u2029";
-                i += 4;
-                break;
-            default:
-                text += escaped;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 'f':
+            text += '\f';
+            break;
+        case 'u':
+            text += literal.substr(i + 1, 4) == "2028" ? "\u2028" : "\u2029";
+            i += 4;
+            break;
+        default:
+            text += escaped;
         }
     }
     return text;
@@ -58,4 +58,4 @@ inline std::vector<Json> deliveredMessages(const FakeWebView& webView)
     return messages;
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

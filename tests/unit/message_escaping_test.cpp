@@ -13,22 +13,22 @@ TEST(MessageEscaping, EachPassAndTheirOrder)
         std::string text;
         std::string escaped;
     } cases[] = {
-        {"plain text", "abc {}[]:,", "abc {}[]:,"},
-        {"backslash", "a\\b", "a\\\\b"},
-        {"double quote", "\"", "\\\""},
-        {"apostrophe", "it's", "it\\'s"},
-        {"line feed", "a\nb", "a\\nb"},
-        {"carriage return", "a\rb", "a\\rb"},
-        {"form feed", "a\fb", "a\\fb"},
-        {"line separator", "a\u2028b", "a\\u2028b"},
-        {"paragraph separator", "a\u2029b", "a\\u2029b"},
+        { "plain text", "abc {}[]:,", "abc {}[]:," },
+        { "backslash", "a\\b", "a\\\\b" },
+        { "double quote", "\"", "\\\"" },
+        { "apostrophe", "it's", "it\\'s" },
+        { "line feed", "a\nb", "a\\nb" },
+        { "carriage return", "a\rb", "a\\rb" },
+        { "form feed", "a\fb", "a\\fb" },
+        { "line separator", "a\u2028b", "a\\u2028b" },
+        { "paragraph separator", "a\u2029b", "a\\u2029b" },
         // The backslash pass comes first: the backslashes of the later
         // passes stay single.
-        {"escaped quote in JSON", "\\\"", "\\\\\\\""},
-        {"escaped line feed in JSON", "\\n", "\\\\n"},
-        {"every kind at once", "\\\"'\n\r\f\u2028\u2029", "\\\\\\\"\\'\\n\\r\\f\\u2028\\u2029"},
-        {"neighbours of the separators", "\u2027\u202a\U0001F600", "\u2027\u202a\U0001F600"},
-        {"empty", "", ""},
+        { "escaped quote in JSON", "\\\"", "\\\\\\\"" },
+        { "escaped line feed in JSON", "\\n", "\\\\n" },
+        { "every kind at once", "\\\"'\n\r\f\u2028\u2029", "\\\\\\\"\\'\\n\\r\\f\\u2028\\u2029" },
+        { "neighbours of the separators", "\u2027\u202a\U0001F600", "\u2027\u202a\U0001F600" },
+        { "empty", "", "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(escapeMessageForScript(c.text), c.escaped) << c.name;
@@ -46,5 +46,5 @@ TEST(MessageEscaping, ScriptLiteralGivesBackTheText)
         EXPECT_EQ(testing::evaluateScriptLiteral(escapeMessageForScript(text)), text);
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

@@ -1,5 +1,5 @@
-#include "shell/bridge/page_bridge.h"
 #include "shell/bridge/bridge_log.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/bridge/page_bridge_script.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/fake_web_view.h"
@@ -43,9 +43,9 @@ protected:
     PageBridgeTest() { webView.currentPageURL = kHomePage; }
 
     WebViewDelegate& delegate() { return *webView.delegate; }
-    bool load(const std::string& url, bool isMainFrame = false)
+    bool load(const std::string& url, NavigationType type = NavigationType::Other)
     {
-        return delegate().shouldStartLoad(NavigationRequest{url, isMainFrame, NavigationType::Other});
+        return delegate().shouldStartLoad(NavigationRequest { url, type });
     }
     void loadBridge() { EXPECT_FALSE(load(kBridgeLoaded)); }
 
@@ -68,7 +68,7 @@ protected:
 
     ConsoleCapture console;
     FakeWebView webView;
-    PageBridge bridge{webView, kTrustedOrigin};
+    PageBridge bridge { webView, kTrustedOrigin };
 };
 
 TEST_F(PageBridgeTest, CallbackIdsNumberOnlyRequestsWithACallback)
@@ -81,8 +81,9 @@ TEST_F(PageBridgeTest, CallbackIdsNumberOnlyRequestsWithACallback)
 
     const auto messages = deliveredMessages(webView);
     ASSERT_EQ(messages.size(), 3u);
-    EXPECT_EQ(messages[0], (Json{{"handlerName", "a"}, {"data", Json::object()}, {"callbackId", "native_cb_1"}}));
-    EXPECT_EQ(messages[1], (Json{{"handlerName", "b"}, {"data", Json::object()}}));
+    EXPECT_EQ(
+        messages[0], (Json { { "handlerName", "a" }, { "data", Json::object() }, { "callbackId", "native_cb_1" } }));
+    EXPECT_EQ(messages[1], (Json { { "handlerName", "b" }, { "data", Json::object() } }));
     EXPECT_EQ(messages[2].at("callbackId"), "native_cb_2");
 }
 
@@ -94,14 +95,14 @@ TEST_F(PageBridgeTest, AbsentDataHasNoMemberAndNullIsKept)
 
     const auto messages = deliveredMessages(webView);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], (Json{{"handlerName", "absent"}}));
-    EXPECT_EQ(messages[1], (Json{{"handlerName", "null"}, {"data", nullptr}}));
+    EXPECT_EQ(messages[0], (Json { { "handlerName", "absent" } }));
+    EXPECT_EQ(messages[1], (Json { { "handlerName", "null" }, { "data", nullptr } }));
 }
 
 TEST_F(PageBridgeTest, StartupQueueIsDetachedAtTheFirstBridgeLoadedSignalOnly)
 {
-    bridge.callHandler("first", Json{{"n", 1}});
-    bridge.callHandler("second", Json{{"n", 2}});
+    bridge.callHandler("first", Json { { "n", 1 } });
+    bridge.callHandler("second", Json { { "n", 2 } });
     EXPECT_TRUE(webView.evaluatedScripts.empty());
 
     loadBridge();
@@ -127,7 +128,7 @@ TEST_F(PageBridgeTest, StartupQueueIsDetachedAtTheFirstBridgeLoadedSignalOnly)
 TEST_F(PageBridgeTest, WithoutBridgeLoadedSignalNothingIsDeliveredAndNoCallbackRuns)
 {
     int answers = 0;
-    bridge.callHandler("isJailBreak", Json{{"flag", "0"}}, [&](const OptionalJson&) { ++answers; });
+    bridge.callHandler("isJailBreak", Json { { "flag", "0" } }, [&](const OptionalJson&) { ++answers; });
     pageSendsText("[]");
     EXPECT_TRUE(deliveredMessages(webView).empty());
     EXPECT_EQ(answers, 0);
@@ -143,14 +144,14 @@ TEST_F(PageBridgeTest, ResponsesRunTheirCallbackOnceAndUnknownOnesAreDropped)
     bridge.callHandler("c", Json::object(), record);
 
     pageSends(Json::array({
-        {{"responseId", "native_cb_1"}, {"responseData", {{"x", 1}}}},
-        {{"responseId", "native_cb_1"}, {"responseData", "again"}},
-        {{"responseId", "native_cb_9"}, {"responseData", "unknown"}},
-        {{"responseId", 2}, {"responseData", "not a text id"}},
-        {{"responseId", "native_cb_2"}},
-        {{"responseId", "native_cb_3"}, {"responseData", nullptr}},
+        { { "responseId", "native_cb_1" }, { "responseData", { { "x", 1 } } } },
+        { { "responseId", "native_cb_1" }, { "responseData", "again" } },
+        { { "responseId", "native_cb_9" }, { "responseData", "unknown" } },
+        { { "responseId", 2 }, { "responseData", "not a text id" } },
+        { { "responseId", "native_cb_2" } },
+        { { "responseId", "native_cb_3" }, { "responseData", nullptr } },
     }));
-    EXPECT_EQ(answers, (std::vector<OptionalJson>{Json{{"x", 1}}, std::nullopt, Json(nullptr)}));
+    EXPECT_EQ(answers, (std::vector<OptionalJson> { Json { { "x", 1 } }, std::nullopt, Json(nullptr) }));
     EXPECT_TRUE(console.lines.empty());
 }
 
@@ -161,11 +162,11 @@ TEST_F(PageBridgeTest, PageRequestsReachHandlersWithTheirData)
     bridge.registerHandler("echo", recordingHandler(calls));
 
     pageSends(Json::array({
-        {{"handlerName", "echo"}, {"data", "text"}},
-        {{"handlerName", "echo"}, {"data", nullptr}},
-        {{"handlerName", "echo"}},
+        { { "handlerName", "echo" }, { "data", "text" } },
+        { { "handlerName", "echo" }, { "data", nullptr } },
+        { { "handlerName", "echo" } },
     }));
-    EXPECT_EQ(calls, (std::vector<OptionalJson>{Json("text"), Json(nullptr), std::nullopt}));
+    EXPECT_EQ(calls, (std::vector<OptionalJson> { Json("text"), Json(nullptr), std::nullopt }));
     // Without a callbackId the answers go nowhere.
     EXPECT_TRUE(deliveredMessages(webView).empty());
 }
@@ -174,17 +175,17 @@ TEST_F(PageBridgeTest, AnswersCarryThePagesCallbackIdAndNullForNothing)
 {
     loadBridge();
     std::vector<OptionalJson> calls;
-    bridge.registerHandler("echo", recordingHandler(calls, Json{{"a", "b"}}));
+    bridge.registerHandler("echo", recordingHandler(calls, Json { { "a", "b" } }));
     bridge.registerHandler("silent", recordingHandler(calls));
 
     pageSends(Json::array({
-        {{"handlerName", "echo"}, {"data", 1}, {"callbackId", "cb_1_1700000000000"}},
-        {{"handlerName", "silent"}, {"callbackId", "cb_2_1700000000001"}},
+        { { "handlerName", "echo" }, { "data", 1 }, { "callbackId", "cb_1_1700000000000" } },
+        { { "handlerName", "silent" }, { "callbackId", "cb_2_1700000000001" } },
     }));
     const auto messages = deliveredMessages(webView);
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], (Json{{"responseId", "cb_1_1700000000000"}, {"responseData", {{"a", "b"}}}}));
-    EXPECT_EQ(messages[1], (Json{{"responseId", "cb_2_1700000000001"}, {"responseData", nullptr}}));
+    EXPECT_EQ(messages[0], (Json { { "responseId", "cb_1_1700000000000" }, { "responseData", { { "a", "b" } } } }));
+    EXPECT_EQ(messages[1], (Json { { "responseId", "cb_2_1700000000001" }, { "responseData", nullptr } }));
 }
 
 TEST_F(PageBridgeTest, AnswerGoesOutBeforeTheNextMessageIsHandled)
@@ -199,14 +200,15 @@ TEST_F(PageBridgeTest, AnswerGoesOutBeforeTheNextMessageIsHandled)
         order.push_back("second after " + std::to_string(deliveredMessages(webView).size()) + " answer");
     });
 
-    pageSends(Json::array({{{"handlerName", "first"}, {"callbackId", "cb_1_1"}}, {{"handlerName", "second"}}}));
-    EXPECT_EQ(order, (std::vector<std::string>{"first", "second after 1 answer"}));
+    pageSends(
+        Json::array({ { { "handlerName", "first" }, { "callbackId", "cb_1_1" } }, { { "handlerName", "second" } } }));
+    EXPECT_EQ(order, (std::vector<std::string> { "first", "second after 1 answer" }));
 }
 
 TEST_F(PageBridgeTest, UnregisteredHandlerGetsAConsoleLineAndNoResponse)
 {
     loadBridge();
-    pageSends(Json::array({{{"handlerName", "missing"}, {"data", "x"}, {"callbackId", "cb_1_1"}}}));
+    pageSends(Json::array({ { { "handlerName", "missing" }, { "data", "x" }, { "callbackId", "cb_1_1" } } }));
     EXPECT_TRUE(deliveredMessages(webView).empty());
     ASSERT_EQ(console.lines.size(), 1u);
     EXPECT_NE(console.lines[0].find(R"("handlerName":"missing")"), std::string::npos);
@@ -223,12 +225,12 @@ TEST_F(PageBridgeTest, FetchedTextsThatHoldNoMessages)
         std::optional<std::string> text;
         std::size_t consoleLines;
     } cases[] = {
-        {"missing", std::nullopt, 1},
-        {"empty", "", 1},
-        {"not JSON", "[{\"handlerName\":\"h\"}", 0},
-        {"an object", R"({"handlerName":"h"})", 0},
-        {"a text", R"("[{\"handlerName\":\"h\"}]")", 0},
-        {"an empty array", "[]", 0},
+        { "missing", std::nullopt, 1 },
+        { "empty", "", 1 },
+        { "not JSON", "[{\"handlerName\":\"h\"}", 0 },
+        { "an object", R"({"handlerName":"h"})", 0 },
+        { "a text", R"("[{\"handlerName\":\"h\"}]")", 0 },
+        { "an empty array", "[]", 0 },
     };
     for (const auto& c : cases) {
         console.lines.clear();
@@ -245,10 +247,10 @@ TEST_F(PageBridgeTest, ElementsThatAreNotObjectsAreSkippedWithTheirKind)
     bridge.registerHandler("h", recordingHandler(calls));
 
     pageSendsText(R"([1, "text", null, [2], {"handlerName":"h","data":"kept"}, true])");
-    EXPECT_EQ(calls, (std::vector<OptionalJson>{Json("kept")}));
+    EXPECT_EQ(calls, (std::vector<OptionalJson> { Json("kept") }));
     ASSERT_EQ(console.lines.size(), 5u);
-    const char* kinds[] = {"number", "string", "null", "array", "boolean"};
-    const char* values[] = {"1", "\"text\"", "null", "[2]", "true"};
+    const char* kinds[] = { "number", "string", "null", "array", "boolean" };
+    const char* values[] = { "1", "\"text\"", "null", "[2]", "true" };
     for (std::size_t i = 0; i < 5; ++i) {
         EXPECT_NE(console.lines[i].find(kinds[i]), std::string::npos) << console.lines[i];
         EXPECT_NE(console.lines[i].find(values[i]), std::string::npos) << console.lines[i];
@@ -264,15 +266,15 @@ TEST_F(PageBridgeTest, FetchedQueuesAreProcessedInTheOrderOfTheirFetches)
     EXPECT_FALSE(load(kQueueMessage));
     EXPECT_FALSE(load(kQueueMessage));
     auto& pending = webView.pendingEvaluations;
-    auto secondFetch = std::find_if(pending.rbegin(), pending.rend(),
-                                    [](const auto& evaluation) { return evaluation.script == kFetchStatement; });
+    auto secondFetch = std::find_if(
+        pending.rbegin(), pending.rend(), [](const auto& evaluation) { return evaluation.script == kFetchStatement; });
     ASSERT_NE(secondFetch, pending.rend());
     secondFetch->completion(R"([{"handlerName":"h","data":3}])");
     EXPECT_TRUE(calls.empty());
 
     ASSERT_TRUE(webView.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h","data":1},
                                                                    {"handlerName":"h","data":2}])"));
-    EXPECT_EQ(calls, (std::vector<OptionalJson>{Json(1), Json(2), Json(3)}));
+    EXPECT_EQ(calls, (std::vector<OptionalJson> { Json(1), Json(2), Json(3) }));
 }
 
 TEST_F(PageBridgeTest, OnlyPagesOfTheTrustedOriginReachTheBridge)
@@ -281,17 +283,17 @@ TEST_F(PageBridgeTest, OnlyPagesOfTheTrustedOriginReachTheBridge)
         const char* pageURL;
         bool trusted;
     } cases[] = {
-        {kHomePage, true},
-        {"HTTP://BACKEND.test:8080/other.html", true},
-        {"http://backend.test:8080", true},
-        {"https://backend.test:8080/", false},
-        {"http://backend.test/", false},
-        {"http://backend.test:8081/", false},
-        {"http://evil.test:8080/", false},
-        {"http://backend.test.evil.test:8080/", false},
-        {"http://backend.test:8080@evil.test/", false},
-        {"about:blank", false},
-        {"", false},
+        { kHomePage, true },
+        { "HTTP://BACKEND.test:8080/other.html", true },
+        { "http://backend.test:8080", true },
+        { "https://backend.test:8080/", false },
+        { "http://backend.test/", false },
+        { "http://backend.test:8081/", false },
+        { "http://evil.test:8080/", false },
+        { "http://backend.test.evil.test:8080/", false },
+        { "http://backend.test:8080@evil.test/", false },
+        { "about:blank", false },
+        { "", false },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
@@ -302,8 +304,8 @@ TEST_F(PageBridgeTest, OnlyPagesOfTheTrustedOriginReachTheBridge)
         pageBridge.registerHandler("h", [&](const OptionalJson&, const PageBridge::ResponseCallback&) { ++handled; });
         pageBridge.callHandler("queued", Json::object());
 
-        for (const char* signal : {kBridgeLoaded, kQueueMessage})
-            EXPECT_FALSE(view.delegate->shouldStartLoad({signal, false, NavigationType::Other})) << c.pageURL;
+        for (const char* signal : { kBridgeLoaded, kQueueMessage })
+            EXPECT_FALSE(view.delegate->shouldStartLoad({ signal, NavigationType::Other })) << c.pageURL;
         view.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h"}])");
 
         EXPECT_EQ(handled, c.trusted ? 1 : 0) << c.pageURL;
@@ -320,7 +322,7 @@ TEST_F(PageBridgeTest, DefaultPortsCountAsWritten)
     FakeWebView view;
     view.currentPageURL = "http://backend.test/page.html";
     PageBridge pageBridge(view, "HTTP://Backend.Test:80");
-    EXPECT_FALSE(view.delegate->shouldStartLoad({kBridgeLoaded, false, NavigationType::Other}));
+    EXPECT_FALSE(view.delegate->shouldStartLoad({ kBridgeLoaded, NavigationType::Other }));
     EXPECT_EQ(view.evaluatedScripts.size(), 1u);
 }
 
@@ -342,15 +344,14 @@ TEST_F(PageBridgeTest, SignalURLsAreRefusedAndNeverReachTheReceiver)
     RecordingReceiver receiver;
     bridge.setWebViewDelegate(&receiver);
 
-    for (const char* url : {kBridgeLoaded, kQueueMessage, "shellbridge://__SOMETHING_ELSE__",
-                            "SHELLBRIDGE://__QUEUE_MESSAGE__", "ShellBridge:nothing"}) {
-        EXPECT_FALSE(load(url, false)) << url;
-        EXPECT_FALSE(load(url, true)) << url;
+    for (const char* url : { kBridgeLoaded, kQueueMessage, "shellbridge://__SOMETHING_ELSE__",
+             "SHELLBRIDGE://__QUEUE_MESSAGE__", "ShellBridge:nothing" }) {
+        EXPECT_FALSE(load(url)) << url;
+        EXPECT_FALSE(load(url, NavigationType::LinkClicked)) << url;
     }
     EXPECT_TRUE(receiver.events.empty());
-    EXPECT_TRUE(
-        console.contains("ShellBridge: WARNING: received an unknown bridge command: "
-                         "shellbridge://__SOMETHING_ELSE__"));
+    EXPECT_TRUE(console.contains("ShellBridge: WARNING: received an unknown bridge command: "
+                                 "shellbridge://__SOMETHING_ELSE__"));
 }
 
 TEST_F(PageBridgeTest, OtherLoadsAndLoadEventsGoToTheReceiver)
@@ -362,14 +363,14 @@ TEST_F(PageBridgeTest, OtherLoadsAndLoadEventsGoToTheReceiver)
     RecordingReceiver receiver;
     receiver.allow = false;
     bridge.setWebViewDelegate(&receiver);
-    EXPECT_FALSE(load("https://elsewhere.test/", true));
+    EXPECT_FALSE(load("https://elsewhere.test/", NavigationType::LinkClicked));
     EXPECT_FALSE(load("shellbridgex://__QUEUE_MESSAGE__"));
     delegate().didStartLoad();
     delegate().didFinishLoad();
     delegate().didFailLoad("offline");
     EXPECT_EQ(receiver.events,
-              (std::vector<std::string>{"should:https://elsewhere.test/", "should:shellbridgex://__QUEUE_MESSAGE__",
-                                        "start", "finish", "fail:offline"}));
+        (std::vector<std::string> { "should:https://elsewhere.test/", "should:shellbridgex://__QUEUE_MESSAGE__",
+            "start", "finish", "fail:offline" }));
 }
 
 TEST_F(PageBridgeTest, DestroyedBridgeClearsTheDelegateAndIgnoresLateCompletions)
@@ -380,13 +381,12 @@ TEST_F(PageBridgeTest, DestroyedBridgeClearsTheDelegateAndIgnoresLateCompletions
     {
         PageBridge pageBridge(view, kTrustedOrigin);
         EXPECT_NE(view.delegate, nullptr);
-        pageBridge.registerHandler("keep", [&](const OptionalJson&, PageBridge::ResponseCallback respond) {
-            keptAnswer = std::move(respond);
-        });
-        EXPECT_FALSE(view.delegate->shouldStartLoad({kBridgeLoaded, false, NavigationType::Other}));
-        EXPECT_FALSE(view.delegate->shouldStartLoad({kQueueMessage, false, NavigationType::Other}));
+        pageBridge.registerHandler("keep",
+            [&](const OptionalJson&, PageBridge::ResponseCallback respond) { keptAnswer = std::move(respond); });
+        EXPECT_FALSE(view.delegate->shouldStartLoad({ kBridgeLoaded, NavigationType::Other }));
+        EXPECT_FALSE(view.delegate->shouldStartLoad({ kQueueMessage, NavigationType::Other }));
         view.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"keep","callbackId":"cb_1_1"}])");
-        EXPECT_FALSE(view.delegate->shouldStartLoad({kQueueMessage, false, NavigationType::Other}));
+        EXPECT_FALSE(view.delegate->shouldStartLoad({ kQueueMessage, NavigationType::Other }));
     }
     EXPECT_EQ(view.delegate, nullptr);
     const std::size_t scripts = view.evaluatedScripts.size();
@@ -400,19 +400,21 @@ TEST_F(PageBridgeTest, LoggingIsOffUnlessTurnedOnAndCutsLongTexts)
     loadBridge();
     bridge.registerHandler("h", [](const OptionalJson&, const PageBridge::ResponseCallback&) {});
     bridge.callHandler("quiet", Json::object());
-    pageSends(Json::array({{{"handlerName", "h"}}}));
+    pageSends(Json::array({ { { "handlerName", "h" } } }));
     EXPECT_TRUE(console.lines.empty());
 
     setPageBridgeLoggingEnabled(true);
-    bridge.callHandler("loud", Json{{"text", "it's"}});
-    pageSends(Json::array({{{"handlerName", "h"}}}));
-    bridge.callHandler("long", Json{{"text", std::string(600, 'x')}});
+    bridge.callHandler("loud", Json { { "text", "it's" } });
+    pageSends(Json::array({ { { "handlerName", "h" } } }));
+    bridge.callHandler("long", Json { { "text", std::string(600, 'x') } });
     // Characters, not bytes: a cut never splits one.
-    bridge.callHandler("wide", Json{{"text", std::string(400, 'y') +
-                                                 "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
-                                                 "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
-                                                 "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
-                                                 "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"}});
+    bridge.callHandler("wide",
+        Json { { "text",
+            std::string(400, 'y')
+                + "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
+                  "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
+                  "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文"
+                  "中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文中文" } });
     setPageBridgeLoggingEnabled(false);
 
     ASSERT_EQ(console.lines.size(), 4u);
@@ -424,5 +426,5 @@ TEST_F(PageBridgeTest, LoggingIsOffUnlessTurnedOnAndCutsLongTexts)
     EXPECT_TRUE(wide.ends_with("文 [...]") || wide.ends_with("中 [...]")) << wide;
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

@@ -17,12 +17,12 @@ constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/H
 
 NavigationRequest signal(const char* url)
 {
-    return NavigationRequest{url, false, NavigationType::Other};
+    return NavigationRequest { url, NavigationType::Other };
 }
 
 TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextFlag)
 {
-    for (const bool compromised : {true, false}) {
+    for (const bool compromised : { true, false }) {
         ConsoleCapture console;
         TestPlatform platform;
         platform.deviceIntegrity.compromised = compromised;
@@ -37,15 +37,15 @@ TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextF
 
         const auto messages = deliveredMessages(webView);
         ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[0], (Json{{"handlerName", "isJailBreak"},
-                                     {"data", {{"flag", compromised ? "1" : "0"}}},
-                                     {"callbackId", "native_cb_1"}}));
+        EXPECT_EQ(messages[0],
+            (Json { { "handlerName", "isJailBreak" }, { "data", { { "flag", compromised ? "1" : "0" } } },
+                { "callbackId", "native_cb_1" } }));
         EXPECT_EQ(messages[1].at("callbackId"), "native_cb_2");
 
         // The page's answer only reaches the console.
         EXPECT_FALSE(webView.delegate->shouldStartLoad(signal("shellbridge://__QUEUE_MESSAGE__")));
-        ASSERT_TRUE(webView.completeEvaluationOf("ShellBridge._fetchQueue();",
-                                                 R"([{"responseId":"native_cb_1","responseData":{"seen":true}}])"));
+        ASSERT_TRUE(webView.completeEvaluationOf(
+            "ShellBridge._fetchQueue();", R"([{"responseId":"native_cb_1","responseData":{"seen":true}}])"));
         EXPECT_EQ(console.lines.back(), R"(page answered: {"seen":true})");
     }
 }
@@ -59,8 +59,8 @@ TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
     auto& webView = platform.webView();
     ASSERT_NE(webView.delegate, nullptr);
 
-    for (const char* url : {"https://elsewhere.test/", "tel:123", "weixin://x"})
-        EXPECT_TRUE(webView.delegate->shouldStartLoad({url, true, NavigationType::LinkClicked})) << url;
+    for (const char* url : { "https://elsewhere.test/", "tel:123", "weixin://x" })
+        EXPECT_TRUE(webView.delegate->shouldStartLoad({ url, NavigationType::LinkClicked })) << url;
     // No signal reaches the screen, which would allow it.
     EXPECT_FALSE(webView.delegate->shouldStartLoad(signal("shellbridge://__QUEUE_MESSAGE__")));
 
@@ -69,8 +69,8 @@ TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
     webView.delegate->didFinishLoad();
     webView.delegate->didStartLoad();
     webView.delegate->didFailLoad("offline");
-    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string>{"show", "dismiss", "show", "dismiss"}));
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show", "dismiss", "show", "dismiss" }));
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell
