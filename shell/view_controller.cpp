@@ -25,9 +25,12 @@ constexpr double kStatusBarHeight = 20;
 ViewController::ViewController(ViewControllerEnvironment environment)
     : m_env(std::move(environment)) {}
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() {
+    stopObservingPushNotifications();
+}
 
 void ViewController::viewDidLoad() {
+    observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
 
