@@ -158,6 +158,11 @@ void MqttPushService::setAlias(const std::string& alias, AliasCallback callback)
     }
 
     const std::uint64_t requestId = m_nextAliasRequest++;
+    // The broker takes a client's packets in order: subscribed before the
+    // alias goes out, the device can be reached by its alias by the time the
+    // broker confirms it.
+    if (m_alias != alias)
+        m_connection->subscribe(aliasTopics(alias));
     // Retained, so that a backend finds the alias of every device; the
     // broker's acknowledgement is the answer.
     const auto messageId = m_connection->publish(deviceTopic(push_topics::kAlias),
@@ -216,8 +221,6 @@ void MqttPushService::published(int messageId, int reasonCode) {
     }
     for (auto& [requestId, request] : m_aliasRequests) {
         if (request.messageId == messageId) {
-            if (!isFailure(reasonCode))
-                followAlias(request.alias);
             finishAliasRequest(requestId, isFailure(reasonCode) ? reasonCode : kAliasResultSet);
             return;
         }
@@ -289,21 +292,26 @@ std::vector<std::string> MqttPushService::aliasTopics(const std::string& alias) 
     return topics;
 }
 
-void MqttPushService::followAlias(const std::string& alias) {
-    if (m_alias == alias)
-        return;
-    if (m_alias)
-        m_connection->unsubscribe(aliasTopics(*m_alias));
-    m_alias = alias;
-    m_connection->subscribe(aliasTopics(alias));
-}
-
 void MqttPushService::finishAliasRequest(std::uint64_t requestId, std::int32_t resultCode) {
     const auto it = m_aliasRequests.find(requestId);
     if (it == m_aliasRequests.end())
         return;
     AliasRequest request = std::move(it->second);
     m_aliasRequests.erase(it);
+
+    // The device follows the topics of the alias that the broker confirmed
+    // last, and of those still asked for; no others.
+    const bool stillAskedFor =
+        std::any_of(m_aliasRequests.begin(), m_aliasRequests.end(),
+                    [&](const auto& entry) { return entry.second.alias == request.alias; });
+    if (resultCode == kAliasResultSet && m_alias != request.alias) {
+        if (m_alias)
+            m_connection->unsubscribe(aliasTopics(*m_alias));
+        m_alias = request.alias;
+        m_connection->subscribe(aliasTopics(request.alias));
+    } else if (resultCode != kAliasResultSet && m_alias != request.alias && !stillAskedFor) {
+        m_connection->unsubscribe(aliasTopics(request.alias));
+    }
     request.callback(resultCode, std::nullopt, request.alias);
 }
 

@@ -75,7 +75,6 @@ private:
     void logIn();
     std::vector<std::string> inboundTopics() const;
     std::vector<std::string> aliasTopics(const std::string& alias) const;
-    void followAlias(const std::string& alias);
     void finishAliasRequest(std::uint64_t requestId, std::int32_t resultCode);
     void sendReports();
     void postNotification(const char* name, OptionalJson userInfo = std::nullopt);
