@@ -1,6 +1,7 @@
 #include "tests/integration/push/mosquitto_broker.h"
 
 #include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
@@ -64,20 +65,33 @@ struct BackendClient {
 
 }  // namespace
 
-MosquittoBroker::MosquittoBroker() {
+MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl) {
     char pattern[] = "/tmp/webshell-broker-XXXXXX";
     m_directory = g_mkdtemp(pattern);
     m_port = freePort();
-    std::ofstream(m_directory + "/mosquitto.conf") << "listener " << m_port << " 127.0.0.1\n"
-                                                   << "allow_anonymous true\n"
-                                                   << "persistence false\n"
-                                                   << "log_dest none\n";
+    std::ofstream config(m_directory + "/mosquitto.conf");
+    config << "listener " << m_port << " 127.0.0.1\n"
+           << "allow_anonymous true\n"
+           << "persistence false\n"
+           << "log_dest none\n";
+    if (!acl.empty()) {
+        std::ofstream rules(m_directory + "/acl");
+        for (const auto& rule : acl)
+            rules << rule << "\n";
+        config << "acl_file " << m_directory << "/acl\n";
+    }
+    config.close();
+    // Run as root, mosquitto reads the access list only after it has become
+    // its own user.
+    g_chmod(m_directory.c_str(), 0755);
+    g_chmod((m_directory + "/acl").c_str(), 0644);
     start();
 }
 
 MosquittoBroker::~MosquittoBroker() {
     stop();
     std::remove((m_directory + "/mosquitto.conf").c_str());
+    std::remove((m_directory + "/acl").c_str());
     rmdir(m_directory.c_str());
 }
 
@@ -153,6 +167,38 @@ void MosquittoBroker::publish(const std::string& topic, const std::string& paylo
                       payload.data(), 1, false);
     while (!acknowledged)
         mosquitto_loop(backend.client, 100, 1);
+}
+
+MosquittoBroker::Watch::Watch(int port, const std::string& filter) {
+    mosquitto_lib_init();
+    m_client = mosquitto_new(nullptr, true, this);
+    mosquitto_message_callback_set(
+        m_client, [](mosquitto*, void* self, const mosquitto_message* message) {
+            auto* watch = static_cast<Watch*>(self);
+            std::lock_guard lock(watch->m_mutex);
+            watch->m_payloads.emplace_back(static_cast<const char*>(message->payload),
+                                           message->payloadlen);
+        });
+    mosquitto_subscribe_callback_set(m_client, [](mosquitto*, void* self, int, int, const int*) {
+        static_cast<Watch*>(self)->m_subscribed = true;
+    });
+    if (mosquitto_connect(m_client, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS)
+        throw std::runtime_error("cannot connect to the test broker");
+    mosquitto_subscribe(m_client, nullptr, filter.c_str(), 1);
+    while (!m_subscribed)
+        mosquitto_loop(m_client, 100, 1);
+    mosquitto_loop_start(m_client);
+}
+
+MosquittoBroker::Watch::~Watch() {
+    mosquitto_disconnect(m_client);
+    mosquitto_loop_stop(m_client, false);
+    mosquitto_destroy(m_client);
+}
+
+std::vector<std::string> MosquittoBroker::Watch::payloads() const {
+    std::lock_guard lock(m_mutex);
+    return m_payloads;
 }
 
 }  // namespace webshell::testing

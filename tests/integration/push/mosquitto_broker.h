@@ -2,8 +2,12 @@
 
 #include <sys/types.h>
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+struct mosquitto;
 
 namespace webshell::testing {
 
@@ -11,7 +15,9 @@ namespace webshell::testing {
 // client at the broker's side to look at and publish what a backend would.
 class MosquittoBroker {
 public:
-    MosquittoBroker();
+    // `acl`: the topic rules of an access control list, one a line; none
+    // means every client may do everything.
+    explicit MosquittoBroker(const std::vector<std::string>& acl = {});
     ~MosquittoBroker();
 
     MosquittoBroker(const MosquittoBroker&) = delete;
@@ -30,6 +36,24 @@ public:
     // The retained message under `topic`, or "" when there is none.
     std::string retained(const std::string& topic) const;
     void publish(const std::string& topic, const std::string& payload) const;
+
+    // Records what is published under a topic filter from its creation on,
+    // as a backend subscribed to it would see it.
+    class Watch {
+    public:
+        Watch(int port, const std::string& filter);
+        ~Watch();
+        std::vector<std::string> payloads() const;
+
+    private:
+        mosquitto* m_client = nullptr;
+        bool m_subscribed = false;
+        mutable std::mutex m_mutex;
+        std::vector<std::string> m_payloads;
+    };
+    std::unique_ptr<Watch> watch(const std::string& filter) const {
+        return std::make_unique<Watch>(m_port, filter);
+    }
 
 private:
     std::string m_directory;

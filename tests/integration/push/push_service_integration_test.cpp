@@ -106,7 +106,8 @@ protected:
     }
 
     Client& launch(std::chrono::milliseconds aliasTimeout = std::chrono::seconds(10),
-                   const std::string& appKey = kAppKey) {
+                   const std::string& appKey = kAppKey,
+                   const OptionalJson& launchOptions = std::nullopt) {
         MqttPushService::Options options;
         options.brokerHost = "127.0.0.1";
         options.brokerPort = broker.port();
@@ -116,7 +117,7 @@ protected:
         options.maximumRetryDelay = std::chrono::milliseconds(200);
         clients.push_back(std::make_unique<Client>(center, loop, options));
         Client& client = *clients.back();
-        client.service.setup(std::nullopt, appKey, "Publish channel", true);
+        client.service.setup(launchOptions, appKey, "Publish channel", true);
         client.service.registerForRemoteNotificationTypes(7);
         return client;
     }
@@ -246,6 +247,30 @@ TEST_F(PushServiceIntegration, MessagesAndPushesReachTheShell) {
     EXPECT_EQ(client.pushes[0], Json({{"alert", "Hi"}, {"badge", 1}}));
 }
 
+TEST_F(PushServiceIntegration, ReportsReachTheBrokerOnceLoggedIn) {
+    const auto received = broker.watch(std::string("push/") + kAppKey + "/device/+/received");
+    const Json launchPush = {{"alert", "L"}};
+    Client& client = launch(std::chrono::seconds(10), kAppKey,
+                            Json{{kLaunchOptionsRemoteNotificationKey, launchPush}});
+    client.service.registerDeviceToken({0xAB, 0x01});
+    client.service.registerDeviceToken({0xCD});
+    // The push the application was started from is handed over again once
+    // running; it was reported at launch already.
+    client.service.handleRemoteNotification(launchPush);
+    client.service.handleRemoteNotification(Json{{"alert", "M"}});
+    client.waitFor(kPushNetworkDidLoginNotification);
+
+    runUntil([&] { return received->payloads().size() >= 2; });
+    const auto payloads = received->payloads();
+    ASSERT_EQ(payloads.size(), 2u);
+    EXPECT_EQ(Json::parse(payloads[0]),
+              Json({{"notification", launchPush}, {"applicationState", "launch"}}));
+    EXPECT_EQ(Json::parse(payloads[1]),
+              Json({{"notification", {{"alert", "M"}}}, {"applicationState", "running"}}));
+    EXPECT_EQ(Json::parse(broker.retained(deviceTopic(client, "/token"))),
+              Json({{"deviceToken", "ab01"}}));
+}
+
 TEST_F(PushServiceIntegration, ABadKeyLeavesTheServiceIdle) {
     ConsoleCapture console;
     Client& idle = launch(std::chrono::seconds(10), "not-a-key");
@@ -266,6 +291,35 @@ TEST_F(PushServiceIntegration, ABadKeyLeavesTheServiceIdle) {
     // that was posted.
     EXPECT_EQ(idle.names, sound.names);
     EXPECT_EQ(sound.names.size(), 3u);
+}
+
+// A broker whose access rules leave out the alias topic refuses the alias
+// with its own reason code: 135, "not authorized".
+class PushServiceWithRefusingBroker : public PushServiceIntegration {
+protected:
+    PushServiceWithRefusingBroker() {
+        broker.stop();
+        refusingBroker = std::make_unique<MosquittoBroker>(std::vector<std::string>{
+            "topic read push/#",
+            "topic write push/+/device/+/registration",
+        });
+    }
+
+    std::unique_ptr<MosquittoBroker> refusingBroker;
+};
+
+TEST_F(PushServiceWithRefusingBroker, ARefusedAliasGivesTheBrokersReasonCode) {
+    MqttPushService::Options options;
+    options.brokerHost = "127.0.0.1";
+    options.brokerPort = refusingBroker->port();
+    options.dataDirectory = dataDirectory;
+    options.firstRetryDelay = std::chrono::milliseconds(50);
+    clients.push_back(std::make_unique<Client>(center, loop, options));
+    Client& client = *clients.back();
+    client.service.setup(std::nullopt, kAppKey, "Publish channel", true);
+    client.waitFor(kPushNetworkDidLoginNotification);
+
+    EXPECT_EQ(client.setAlias("pmr_tag_12345").code, 135);
 }
 
 }  // namespace
