@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
@@ -13,6 +14,10 @@ namespace {
 // Schemes that GIO opens by itself, with or without an application that
 // declares them as x-scheme-handler.
 constexpr std::array<std::string_view, 4> kSystemSchemes{"http", "https", "mailto", "file"};
+
+// Unreserved, reserved and percent: the characters that RFC 3986 allows
+// besides letters and digits.
+constexpr char kURISymbols[] = "-._~:/?#[]@!$&'()*+,;=%";
 
 constexpr char kLauncherEntryInterface[] = "com.canonical.Unity.LauncherEntry";
 
@@ -28,11 +33,14 @@ void launchFinished(GObject*, GAsyncResult* result, gpointer) {
 LinuxApplication::LinuxApplication(GApplication* application) : m_application(application) {}
 
 bool LinuxApplication::formsURL(const std::string& text) const {
-    // Strict RFC 3986 parsing: an absolute URI, nothing a URI may not hold
-    // (a space, for one). A NUL would hide the rest of the text from GLib.
-    if (text.find('\0') != std::string::npos)
-        return false;
-    return g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr);
+    // GLib checks the structure and the percent escapes but lets through
+    // characters that RFC 3986 has no place for (a space, for one), so those
+    // are refused first.
+    const bool onlyURICharacters = std::all_of(text.begin(), text.end(), [](char c) {
+        return g_ascii_isalnum(c) ||
+               std::string_view(kURISymbols).find(c) != std::string_view::npos;
+    });
+    return onlyURICharacters && g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
 
 void LinuxApplication::openURL(const std::string& url) {
