@@ -6,7 +6,8 @@ namespace {
 
 // Parsing, printing and freeing nested values recurse, so a page must not be
 // able to hand over a value deep enough to exhaust the stack.
-bool nestingWithinLimit(std::string_view text) {
+bool nestingWithinLimit(std::string_view text)
+{
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -32,9 +33,10 @@ bool nestingWithinLimit(std::string_view text) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::optional<Json> readJSONText(std::string_view text) {
+std::optional<Json> readJSONText(std::string_view text)
+{
     // The parser would take a NUL byte for the end of the text; valid JSON
     // holds none anywhere.
     if (text.find('\0') != std::string_view::npos || !nestingWithinLimit(text))
@@ -45,4 +47,4 @@ std::optional<Json> readJSONText(std::string_view text) {
     return value;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,4 +15,4 @@ std::optional<Json> readJSONText(std::string_view text);
 
 inline constexpr int kMaxJSONNestingDepth = 512;
 
-}  // namespace webshell
+} // namespace webshell

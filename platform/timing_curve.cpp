@@ -8,14 +8,16 @@ constexpr double kX1 = 0.42;
 constexpr double kX2 = 0.58;
 
 // One coordinate of the Bézier curve from 0 to 1 with control values a and b.
-double bezier(double a, double b, double t) {
+double bezier(double a, double b, double t)
+{
     const double u = 1 - t;
     return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
 }
 
-}  // namespace
+} // namespace
 
-double easeInEaseOut(double progress) {
+double easeInEaseOut(double progress)
+{
     if (progress <= 0)
         return 0;
     if (progress >= 1)
@@ -36,4 +38,4 @@ double easeInEaseOut(double progress) {
     return bezier(0, 1, (low + high) / 2);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -7,4 +7,4 @@ namespace webshell {
 // done at the share of the duration `progress` (both from 0 to 1).
 double easeInEaseOut(double progress);
 
-}  // namespace webshell
+} // namespace webshell

@@ -20,18 +20,16 @@ struct PageHandlerScreen {
     std::function<void()> exitApplication;
 };
 
-using RegisterPageHandler =
-    std::function<void(const std::string& handlerName, PageBridge::Handler handler)>;
+using RegisterPageHandler = std::function<void(const std::string& handlerName, PageBridge::Handler handler)>;
 
 // Registers the native handlers that the page may call, in this order:
 // "openUrl", "addCamera", "openPicLibrary", "copyString", "isInstalled",
 // "UMShareWithMode", "exitApplication".
-void registerPageHandlers(const RegisterPageHandler& registerHandler,
-                          Application& application,
-                          PageHandlerScreen screen);
+void registerPageHandlers(
+    const RegisterPageHandler& registerHandler, Application& application, PageHandlerScreen screen);
 
 // The URL whose openability "isInstalled" tests, made of the request
 // object's `urlScheme` and `bundleName`.
 std::string installedTestURL(const Json& request);
 
-}  // namespace webshell
+} // namespace webshell

@@ -3,8 +3,9 @@
 
 namespace webshell {
 
-void ViewController::copyString(const std::string& text) {
+void ViewController::copyString(const std::string& text)
+{
     m_env.application.setPasteboardString(text);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -7,9 +7,10 @@ namespace {
 
 constexpr double kFadeOutSeconds = 1.0;
 
-}  // namespace
+} // namespace
 
-void ViewController::exitApplication() {
+void ViewController::exitApplication()
+{
     Application& application = m_env.application;
     // The process ends however the fade went: a fade cut short must not
     // leave a transparent window behind.
@@ -22,4 +23,4 @@ void ViewController::exitApplication() {
     window->fadeOut(kFadeOutSeconds, std::move(endProcess));
 }
 
-}  // namespace webshell
+} // namespace webshell

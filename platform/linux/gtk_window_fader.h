@@ -42,4 +42,4 @@ private:
     std::vector<std::function<void(bool)>> m_completions;
 };
 
-}  // namespace webshell
+} // namespace webshell

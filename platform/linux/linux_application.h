@@ -29,4 +29,4 @@ private:
     GRef<GApplication> m_application;
 };
 
-}  // namespace webshell
+} // namespace webshell

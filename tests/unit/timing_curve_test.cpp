@@ -5,7 +5,8 @@
 namespace webshell {
 namespace {
 
-TEST(EaseInEaseOut, StartsAndEndsSlowlyAndIsSymmetric) {
+TEST(EaseInEaseOut, StartsAndEndsSlowlyAndIsSymmetric)
+{
     EXPECT_EQ(easeInEaseOut(-1), 0);
     EXPECT_EQ(easeInEaseOut(0), 0);
     EXPECT_EQ(easeInEaseOut(1), 1);
@@ -23,5 +24,5 @@ TEST(EaseInEaseOut, StartsAndEndsSlowlyAndIsSymmetric) {
     }
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell
