@@ -35,7 +35,7 @@ bool nestingWithinLimit(std::string_view text)
 
 } // namespace
 
-std::optional<Json> readJSONText(std::string_view text)
+std::optional<Json> readJSONObjectOrArray(std::string_view text)
 {
     // The parser would take a NUL byte for the end of the text; valid JSON
     // holds none anywhere.

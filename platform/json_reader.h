@@ -11,7 +11,7 @@ namespace webshell {
 // must be UTF-8 and hold exactly one JSON object or array; a bare string,
 // number, true, false or null at the top level, trailing text, or nesting
 // deeper than kMaxJSONNestingDepth reads as nothing.
-std::optional<Json> readJSONText(std::string_view text);
+std::optional<Json> readJSONObjectOrArray(std::string_view text);
 
 inline constexpr int kMaxJSONNestingDepth = 512;
 

@@ -59,7 +59,7 @@ std::string memberText(const Json& object, const char* name)
 bool isInstalled(const Application& application, const OptionalJson& data)
 {
     const std::string* text = textOf(data);
-    const std::optional<Json> request = text ? readJSONText(*text) : std::nullopt;
+    const std::optional<Json> request = text ? readJSONObjectOrArray(*text) : std::nullopt;
     consoleLog("收到的数据infoDic=" + describe(request));
     if (!request || !request->is_object())
         return false;

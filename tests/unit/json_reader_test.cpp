@@ -30,19 +30,19 @@ TEST(JSONReader, ReadsOnlyAnObjectOrAnArray)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(readJSONText(c.text), c.read);
+        EXPECT_EQ(readJSONObjectOrArray(c.text), c.read);
     }
 }
 
 TEST(JSONReader, RefusesNestingBeyondTheLimitButNotBracketsInText)
 {
     const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    EXPECT_TRUE(readJSONText(nested(kMaxJSONNestingDepth)));
-    EXPECT_FALSE(readJSONText(nested(kMaxJSONNestingDepth + 1)));
-    EXPECT_FALSE(readJSONText(std::string(1'000'000, '[')));
+    EXPECT_TRUE(readJSONObjectOrArray(nested(kMaxJSONNestingDepth)));
+    EXPECT_FALSE(readJSONObjectOrArray(nested(kMaxJSONNestingDepth + 1)));
+    EXPECT_FALSE(readJSONObjectOrArray(std::string(1'000'000, '[')));
 
     const std::string brackets = "[\"" + std::string(1000, '[') + "\\\"{\"]";
-    EXPECT_EQ(readJSONText(brackets), Json::array({ std::string(1000, '[') + "\"{" }));
+    EXPECT_EQ(readJSONObjectOrArray(brackets), Json::array({ std::string(1000, '[') + "\"{" }));
 }
 
 } // namespace
