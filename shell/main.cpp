@@ -12,6 +12,7 @@
 #include "platform/linux/gtk_window_fader.h"
 #include "platform/linux/linux_application.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/proc_device_integrity.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -115,7 +116,7 @@ private:
     PendingCredentialStore m_credentialStore;
     PendingPreferences m_preferences;
     PendingAdvertisingIdentifier m_advertisingIdentifier;
-    PendingDeviceIntegrityCheck m_deviceIntegrity;
+    ProcDeviceIntegrityCheck m_deviceIntegrity;
     PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
