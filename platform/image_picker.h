@@ -23,8 +23,9 @@ struct ImagePickerMediaInfo {
 class ImagePickerDelegate {
 public:
     virtual void imagePickerControllerDidCancel(ImagePicker& picker) = 0;
+    // The info is handed over, so that the picture can be kept without a copy.
     virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker,
-                                                                    const ImagePickerMediaInfo& info) = 0;
+                                                                    ImagePickerMediaInfo info) = 0;
 
 protected:
     ~ImagePickerDelegate() = default;
