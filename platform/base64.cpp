@@ -8,16 +8,16 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-}  // namespace
+} // namespace
 
-std::size_t base64EncodedLength(std::size_t byteCount) {
+std::size_t base64EncodedLength(std::size_t byteCount)
+{
     return (byteCount + 2) / 3 * 4;
 }
 
-void appendBase64(std::string& out, std::string_view bytes) {
-    const auto byteAt = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
-    };
+void appendBase64(std::string& out, std::string_view bytes)
+{
+    const auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t group = byteAt(i) << 16 | byteAt(i + 1) << 8 | byteAt(i + 2);
@@ -36,4 +36,4 @@ void appendBase64(std::string& out, std::string_view bytes) {
     out += '=';
 }
 
-}  // namespace webshell
+} // namespace webshell

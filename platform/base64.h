@@ -13,4 +13,4 @@ std::size_t base64EncodedLength(std::size_t byteCount);
 // written straight into the buffer that sends it.
 void appendBase64(std::string& out, std::string_view bytes);
 
-}  // namespace webshell
+} // namespace webshell

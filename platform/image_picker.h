@@ -24,8 +24,7 @@ class ImagePickerDelegate {
 public:
     virtual void imagePickerControllerDidCancel(ImagePicker& picker) = 0;
     // The info is handed over, so that the picture can be kept without a copy.
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker,
-                                                                    ImagePickerMediaInfo info) = 0;
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) = 0;
 
 protected:
     ~ImagePickerDelegate() = default;
@@ -51,8 +50,9 @@ class PhotoLibrary {
 public:
     virtual ~PhotoLibrary() = default;
 
-    virtual void fileNameForReference(const std::string& referenceURL,
-                                      std::function<void(std::optional<std::string> fileName)> result) = 0;
+    virtual void fileNameForReference(
+        const std::string& referenceURL, std::function<void(std::optional<std::string> fileName)> result)
+        = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

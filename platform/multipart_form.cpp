@@ -14,13 +14,15 @@ constexpr std::string_view kDashes = "--";
 constexpr std::string_view kDispositionStart = "Content-Disposition: form-data; name=\"";
 constexpr std::string_view kDispositionEnd = "\"";
 
-}  // namespace
+} // namespace
 
-MultipartFormField MultipartFormField::text(std::string name, std::string_view value) {
-    return {std::move(name), value.size(), [value](std::string& body) { body += value; }};
+MultipartFormField MultipartFormField::text(std::string name, std::string_view value)
+{
+    return { std::move(name), value.size(), [value](std::string& body) { body += value; } };
 }
 
-std::string randomMultipartBoundary() {
+std::string randomMultipartBoundary()
+{
     std::random_device device;
     std::uniform_int_distribution<std::uint32_t> distribution;
     const auto first = static_cast<unsigned long>(distribution(device));
@@ -30,9 +32,9 @@ std::string randomMultipartBoundary() {
     return text;
 }
 
-HttpBody multipartFormBody(std::vector<MultipartFormField> fields, const std::string& boundary) {
-    std::sort(
-        fields.begin(), fields.end(),
+HttpBody multipartFormBody(std::vector<MultipartFormField> fields, const std::string& boundary)
+{
+    std::sort(fields.begin(), fields.end(),
         [](const MultipartFormField& a, const MultipartFormField& b) { return a.name < b.name; });
 
     // Every part opens with "--boundary CRLF header CRLF CRLF" and closes with
@@ -40,11 +42,11 @@ HttpBody multipartFormBody(std::vector<MultipartFormField> fields, const std::st
     const std::size_t boundaryLine = kDashes.size() + boundary.size() + kCRLF.size();
     std::size_t length = boundaryLine + kDashes.size();
     for (const auto& field : fields) {
-        length += boundaryLine + kDispositionStart.size() + field.name.size() +
-                  kDispositionEnd.size() + 2 * kCRLF.size() + field.valueLength + kCRLF.size();
+        length += boundaryLine + kDispositionStart.size() + field.name.size() + kDispositionEnd.size()
+            + 2 * kCRLF.size() + field.valueLength + kCRLF.size();
     }
 
-    HttpBody body{"multipart/form-data; boundary=" + boundary, {}};
+    HttpBody body { "multipart/form-data; boundary=" + boundary, {} };
     std::string& bytes = body.bytes;
     bytes.reserve(length);
     for (const auto& field : fields) {
@@ -58,4 +60,4 @@ HttpBody multipartFormBody(std::vector<MultipartFormField> fields, const std::st
     return body;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -31,4 +31,4 @@ std::string randomMultipartBoundary();
 // The body is allocated once at its exact size.
 HttpBody multipartFormBody(std::vector<MultipartFormField> fields, const std::string& boundary);
 
-}  // namespace webshell
+} // namespace webshell

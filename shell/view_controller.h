@@ -81,10 +81,8 @@ public:
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);
-    void UMShareWithMode(const std::string& target,
-                         const std::optional<std::string>& title,
-                         const std::optional<std::string>& URL,
-                         const std::optional<std::string>& content);
+    void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+        const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
 
     // Push state.
@@ -94,9 +92,8 @@ public:
     void networkDidLogin(const Notification& notification);
     void networkDidReceiveMessage(const Notification& notification);
     void serviceError(const Notification& notification);
-    void tagsAliasCallback(std::int32_t resultCode,
-                           const std::optional<std::set<std::string>>& tags,
-                           const std::string& alias);
+    void tagsAliasCallback(
+        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias);
 
     WebView* webViewForTesting() const { return _webView.get(); }
 
@@ -131,4 +128,4 @@ private:
     std::unique_ptr<HttpSession> _manager;
 };
 
-}  // namespace webshell
+} // namespace webshell

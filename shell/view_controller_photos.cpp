@@ -19,13 +19,15 @@ constexpr char kCameraFileExtension[] = "jpg";
 // The text after the last full stop of the name's last path component, so
 // that a name from the photo library can never lead the picture's path out of
 // the documents folder.
-std::string pathExtension(const std::string& fileName) {
+std::string pathExtension(const std::string& fileName)
+{
     const std::string lastComponent = fileName.substr(fileName.find_last_of('/') + 1);
     const auto stop = lastComponent.rfind('.');
     return stop == std::string::npos ? std::string() : lastComponent.substr(stop + 1);
 }
 
-std::string lowercased(std::string text) {
+std::string lowercased(std::string text)
+{
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -33,24 +35,27 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-}  // namespace
+} // namespace
 
-void ViewController::setupImagePicker() {
+void ViewController::setupImagePicker()
+{
     _picker = m_env.makeImagePicker();
     _picker->setDelegate(this);
     _picker->setAllowsEditing(true);
 }
 
-void ViewController::addCamera() {
+void ViewController::addCamera()
+{
     openPicker(ImagePickerSourceType::Camera, kNoCameraMessage);
 }
 
-void ViewController::openPicLibrary() {
+void ViewController::openPicLibrary()
+{
     openPicker(ImagePickerSourceType::PhotoLibrary, kNoPhotoLibraryMessage);
 }
 
-void ViewController::openPicker(ImagePickerSourceType sourceType,
-                                const std::string& unavailableMessage) {
+void ViewController::openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage)
+{
     if (!_picker->isSourceTypeAvailable(sourceType)) {
         m_env.alerts.showAlert(kAlertTitle, unavailableMessage, kAlertButton);
         return;
@@ -59,12 +64,13 @@ void ViewController::openPicker(ImagePickerSourceType sourceType,
     _picker->present();
 }
 
-void ViewController::imagePickerControllerDidCancel(ImagePicker& picker) {
+void ViewController::imagePickerControllerDidCancel(ImagePicker& picker)
+{
     picker.dismiss();
 }
 
-void ViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker,
-                                                                        ImagePickerMediaInfo info) {
+void ViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info)
+{
     if (picker.sourceType() != ImagePickerSourceType::PhotoLibrary) {
         // The picker stays on screen until the picture is stored and its
         // upload has started.
@@ -77,16 +83,16 @@ void ViewController::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePic
     // tells later; the picker goes away at once.
     if (info.referenceURL) {
         m_env.photoLibrary.fileNameForReference(
-            *info.referenceURL,
-            [this, image = std::move(info.editedImage)](std::optional<std::string> fileName) {
+            *info.referenceURL, [this, image = std::move(info.editedImage)](std::optional<std::string> fileName) {
                 libraryLookupDidAnswer(image, fileName);
             });
     }
     picker.dismiss();
 }
 
-void ViewController::libraryLookupDidAnswer(const std::optional<Image>& image,
-                                            const std::optional<std::string>& fileName) {
+void ViewController::libraryLookupDidAnswer(
+    const std::optional<Image>& image, const std::optional<std::string>& fileName)
+{
     if (!fileName)
         return;
     const std::string extension = pathExtension(*fileName);
@@ -94,4 +100,4 @@ void ViewController::libraryLookupDidAnswer(const std::optional<Image>& image,
     saveImage(image, "temp." + lowercased(extension), extension);
 }
 
-}  // namespace webshell
+} // namespace webshell

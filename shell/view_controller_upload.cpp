@@ -23,22 +23,22 @@ constexpr double kReducedQuality = 0.3;
 // Files above this size in kilobytes (of 1000 bytes) are sent re-encoded.
 constexpr float kLargestFileSentAsStored = 500.0f;
 
-std::string formatFileSize(float kilobytes) {
+std::string formatFileSize(float kilobytes)
+{
     char text[64];
     std::snprintf(text, sizeof text, "fileSize=%f", static_cast<double>(kilobytes));
     return text;
 }
 
-}  // namespace
+} // namespace
 
-void ViewController::saveImage(const std::optional<Image>& image,
-                               const std::string& name,
-                               const std::string& fileExtension) {
+void ViewController::saveImage(
+    const std::optional<Image>& image, const std::string& name, const std::string& fileExtension)
+{
     const std::string path = m_env.documents.documentsDirectory() + "/" + name;
     {
         // The encoded picture is released before the upload reads it back.
-        const auto bytes =
-            image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
+        const auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
         if (bytes && m_env.documents.writeAtomically(path, *bytes))
             consoleLog("filePath=" + path);
     }
@@ -46,12 +46,12 @@ void ViewController::saveImage(const std::optional<Image>& image,
     uploadImage(path, fileExtension);
 }
 
-void ViewController::uploadImage(const std::string& path, const std::string& imageExtension) {
+void ViewController::uploadImage(const std::string& path, const std::string& imageExtension)
+{
     m_env.overlay.show(std::string(kUploadingText));
 
     auto bytes = m_env.documents.readFile(path);
-    const float kilobytes =
-        static_cast<float>(static_cast<double>(bytes ? bytes->size() : 0) / 1000.0);
+    const float kilobytes = static_cast<float>(static_cast<double>(bytes ? bytes->size() : 0) / 1000.0);
     consoleLog(formatFileSize(kilobytes));
     if (bytes && kilobytes > kLargestFileSentAsStored) {
         const auto image = m_env.imageCodec.decodeImage(*bytes);
@@ -64,10 +64,10 @@ void ViewController::uploadImage(const std::string& path, const std::string& ima
 
     // The Base64 text is written straight into the request body, the one
     // large buffer that goes to the HTTP session.
-    HttpBody body = multipartFormBody({MultipartFormField::text("extension", imageExtension),
-                                       {"img_path", base64EncodedLength(bytes->size()),
-                                        [&bytes](std::string& out) { appendBase64(out, *bytes); }}},
-                                      randomMultipartBoundary());
+    HttpBody body = multipartFormBody({ MultipartFormField::text("extension", imageExtension),
+                                          { "img_path", base64EncodedLength(bytes->size()),
+                                              [&bytes](std::string& out) { appendBase64(out, *bytes); } } },
+        randomMultipartBoundary());
     bytes.reset();
 
     _manager->POST(
@@ -76,7 +76,8 @@ void ViewController::uploadImage(const std::string& path, const std::string& ima
         [this](const HttpError& error) { uploadDidFail(error); });
 }
 
-void ViewController::uploadDidSucceed(const OptionalJson& answer) {
+void ViewController::uploadDidSucceed(const OptionalJson& answer)
+{
     m_env.overlay.dismiss();
     consoleLog(describe(answer));
 
@@ -88,9 +89,10 @@ void ViewController::uploadDidSucceed(const OptionalJson& answer) {
     consoleLog(describe(imageURL));
 }
 
-void ViewController::uploadDidFail(const HttpError& error) {
+void ViewController::uploadDidFail(const HttpError& error)
+{
     consoleLog(error.description);
     m_env.overlay.showError(kUploadFailedText);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -65,25 +65,25 @@ std::optional<Image> imageFromSample(GstSample* sample)
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
     const auto stride = static_cast<std::size_t>(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
     const auto* pixels = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+    Image image { width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3) };
     for (int y = 0; y < height; ++y)
         std::memcpy(image.rgb.data() + static_cast<std::size_t>(y) * width * 3, pixels + y * stride,
-                    static_cast<std::size_t>(width) * 3);
+            static_cast<std::size_t>(width) * 3);
     gst_video_frame_unmap(&frame);
     return image;
 }
 
-}  // namespace
+} // namespace
 
 bool CameraView::isAvailable(const std::string& sourceDescription)
 {
     return !sourceDescription.empty() || firstCamera();
 }
 
-CameraView::CameraView(const std::string& sourceDescription,
-                       std::function<void(Image photo)> onTake,
-                       std::function<void()> onCancel)
-    : m_onTake(std::move(onTake)), m_onCancel(std::move(onCancel))
+CameraView::CameraView(
+    const std::string& sourceDescription, std::function<void(Image photo)> onTake, std::function<void()> onCancel)
+    : m_onTake(std::move(onTake))
+    , m_onCancel(std::move(onCancel))
 {
     m_root = GRef<GtkWidget>(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8));
     m_picture = gtk_picture_new();
@@ -104,7 +104,8 @@ CameraView::CameraView(const std::string& sourceDescription,
     gtk_box_append(GTK_BOX(buttons), cancel);
     gtk_box_append(GTK_BOX(buttons), m_takeButton);
     gtk_box_append(GTK_BOX(m_root.get()), buttons);
-    m_takeClicked = ScopedSignal(m_takeButton, g_signal_connect(m_takeButton, "clicked", G_CALLBACK(didClickTake), this));
+    m_takeClicked
+        = ScopedSignal(m_takeButton, g_signal_connect(m_takeButton, "clicked", G_CALLBACK(didClickTake), this));
     m_cancelClicked = ScopedSignal(cancel, g_signal_connect(cancel, "clicked", G_CALLBACK(didClickCancel), this));
 
     m_tickId = gtk_widget_add_tick_callback(m_picture, tick, this, nullptr);
@@ -129,7 +130,8 @@ void CameraView::startPipeline(const std::string& sourceDescription)
         reportPipelineError();
         return;
     }
-    std::unique_ptr<GstCaps, GstCapsDeleter> rgb(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr));
+    std::unique_ptr<GstCaps, GstCapsDeleter> rgb(
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr));
     g_object_set(filter.get(), "caps", rgb.get(), nullptr);
     // Only the newest frame matters; older ones are dropped, not queued.
     g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, nullptr);
@@ -137,8 +139,8 @@ void CameraView::startPipeline(const std::string& sourceDescription)
     m_pipeline = GRef<GstElement>(gst_pipeline_new("camera"));
     gst_bin_add_many(GST_BIN(m_pipeline.get()), source.get(), convert.get(), filter.get(), sink.get(), nullptr);
     m_sink = GST_APP_SINK(sink.get());
-    if (!gst_element_link_many(source.get(), convert.get(), filter.get(), sink.get(), nullptr) ||
-        gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+    if (!gst_element_link_many(source.get(), convert.get(), filter.get(), sink.get(), nullptr)
+        || gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         reportPipelineError();
 }
 
@@ -216,4 +218,4 @@ void CameraView::didClickCancel(GtkButton*, CameraView* view)
     onCancel();
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -24,9 +24,8 @@ class CameraView {
 public:
     // sourceDescription: a GStreamer source (for example "videotestsrc") in
     // place of the camera device; empty for the first camera found.
-    CameraView(const std::string& sourceDescription,
-               std::function<void(Image photo)> onTake,
-               std::function<void()> onCancel);
+    CameraView(
+        const std::string& sourceDescription, std::function<void(Image photo)> onTake, std::function<void()> onCancel);
     ~CameraView();
 
     CameraView(const CameraView&) = delete;
@@ -64,4 +63,4 @@ private:
     bool m_errorReported = false;
 };
 
-}  // namespace webshell
+} // namespace webshell

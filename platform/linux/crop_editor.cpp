@@ -28,16 +28,16 @@ cairo_surface_t* surfaceFromImage(const Image& image)
     return surface;
 }
 
-}  // namespace
+} // namespace
 
 CropEditor::CropEditor(Image photo, std::function<void(Image square)> onConfirm, std::function<void()> onCancel)
-    : m_photo(std::move(photo)),
-      m_side(std::min(m_photo.width, m_photo.height)),
-      m_cropX((m_photo.width - m_side) / 2),
-      m_cropY((m_photo.height - m_side) / 2),
-      m_surface(surfaceFromImage(m_photo)),
-      m_onConfirm(std::move(onConfirm)),
-      m_onCancel(std::move(onCancel))
+    : m_photo(std::move(photo))
+    , m_side(std::min(m_photo.width, m_photo.height))
+    , m_cropX((m_photo.width - m_side) / 2)
+    , m_cropY((m_photo.height - m_side) / 2)
+    , m_surface(surfaceFromImage(m_photo))
+    , m_onConfirm(std::move(onConfirm))
+    , m_onCancel(std::move(onCancel))
 {
     m_root = GRef<GtkWidget>(gtk_box_new(GTK_ORIENTATION_VERTICAL, 8));
     m_area = gtk_drawing_area_new();
@@ -59,8 +59,8 @@ CropEditor::CropEditor(Image photo, std::function<void(Image square)> onConfirm,
     gtk_box_append(GTK_BOX(buttons), cancel);
     gtk_box_append(GTK_BOX(buttons), m_confirmButton);
     gtk_box_append(GTK_BOX(m_root.get()), buttons);
-    m_confirmClicked =
-        ScopedSignal(m_confirmButton, g_signal_connect(m_confirmButton, "clicked", G_CALLBACK(didClickConfirm), this));
+    m_confirmClicked = ScopedSignal(
+        m_confirmButton, g_signal_connect(m_confirmButton, "clicked", G_CALLBACK(didClickConfirm), this));
     m_cancelClicked = ScopedSignal(cancel, g_signal_connect(cancel, "clicked", G_CALLBACK(didClickCancel), this));
 }
 
@@ -71,7 +71,7 @@ CropEditor::~CropEditor()
 
 Image CropEditor::croppedImage() const
 {
-    Image square{m_side, m_side, std::vector<std::uint8_t>(static_cast<std::size_t>(m_side) * m_side * 3)};
+    Image square { m_side, m_side, std::vector<std::uint8_t>(static_cast<std::size_t>(m_side) * m_side * 3) };
     const std::size_t rowBytes = static_cast<std::size_t>(m_side) * 3;
     for (int y = 0; y < m_side; ++y) {
         const std::size_t from = (static_cast<std::size_t>(m_cropY + y) * m_photo.width + m_cropX) * 3;
@@ -85,7 +85,7 @@ CropEditor::Placement CropEditor::placement() const
     const double width = gtk_widget_get_width(m_area);
     const double height = gtk_widget_get_height(m_area);
     const double scale = std::min(width / m_photo.width, height / m_photo.height);
-    return {scale, (width - m_photo.width * scale) / 2, (height - m_photo.height * scale) / 2};
+    return { scale, (width - m_photo.width * scale) / 2, (height - m_photo.height * scale) / 2 };
 }
 
 void CropEditor::draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data)
@@ -149,4 +149,4 @@ void CropEditor::didClickCancel(GtkButton*, CropEditor* editor)
     onCancel();
 }
 
-}  // namespace webshell
+} // namespace webshell

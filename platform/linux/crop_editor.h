@@ -66,4 +66,4 @@ private:
     ScopedSignal m_cancelClicked;
 };
 
-}  // namespace webshell
+} // namespace webshell

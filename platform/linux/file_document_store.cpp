@@ -21,7 +21,10 @@ constexpr int kFileMode = 0600;
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -36,9 +39,10 @@ private:
     int m_fd;
 };
 
-}  // namespace
+} // namespace
 
-FileDocumentStore::FileDocumentStore(std::string directory) : m_directory(std::move(directory))
+FileDocumentStore::FileDocumentStore(std::string directory)
+    : m_directory(std::move(directory))
 {
     if (g_mkdir_with_parents(m_directory.c_str(), kDirectoryMode) != 0)
         consoleLog("Cannot create the documents folder " + m_directory + ": " + std::strerror(errno));
@@ -56,7 +60,7 @@ bool FileDocumentStore::writeAtomically(const std::string& path, const std::stri
     // renames it over the target, so a failed write leaves the earlier file.
     GUniqueOutPtr<GError> error;
     if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error.outPtr())) {
+            G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error.outPtr())) {
         consoleLog(std::string("Cannot write a picture file: ") + error->message);
         return false;
     }
@@ -66,7 +70,7 @@ bool FileDocumentStore::writeAtomically(const std::string& path, const std::stri
 std::optional<std::string> FileDocumentStore::readFile(const std::string& path) const
 {
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
+    struct stat status { };
     if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
 
@@ -98,4 +102,4 @@ std::optional<std::string> FileDocumentStore::readFile(const std::string& path) 
     }
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -21,4 +21,4 @@ private:
     std::string m_directory;
 };
 
-}  // namespace webshell
+} // namespace webshell

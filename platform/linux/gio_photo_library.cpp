@@ -19,9 +19,12 @@ void didQueryInfo(GObject* source, GAsyncResult* asyncResult, gpointer data)
     (*result)(name && *name ? std::optional<std::string>(name) : std::nullopt);
 }
 
-}  // namespace
+} // namespace
 
-GioPhotoLibrary::GioPhotoLibrary() : m_cancellable(adoptGRef(g_cancellable_new())) {}
+GioPhotoLibrary::GioPhotoLibrary()
+    : m_cancellable(adoptGRef(g_cancellable_new()))
+{
+}
 
 GioPhotoLibrary::~GioPhotoLibrary()
 {
@@ -32,7 +35,7 @@ void GioPhotoLibrary::fileNameForReference(const std::string& referenceURL, Resu
 {
     auto file = adoptGRef(g_file_new_for_uri(referenceURL.c_str()));
     g_file_query_info_async(file.get(), G_FILE_ATTRIBUTE_STANDARD_DISPLAY_NAME, G_FILE_QUERY_INFO_NONE,
-                            G_PRIORITY_DEFAULT, m_cancellable.get(), didQueryInfo, new Result(std::move(result)));
+        G_PRIORITY_DEFAULT, m_cancellable.get(), didQueryInfo, new Result(std::move(result)));
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -17,11 +17,11 @@ public:
     GioPhotoLibrary(const GioPhotoLibrary&) = delete;
     GioPhotoLibrary& operator=(const GioPhotoLibrary&) = delete;
 
-    void fileNameForReference(const std::string& referenceURL,
-                              std::function<void(std::optional<std::string> fileName)> result) override;
+    void fileNameForReference(
+        const std::string& referenceURL, std::function<void(std::optional<std::string> fileName)> result) override;
 
 private:
     GRef<GCancellable> m_cancellable;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -19,9 +19,7 @@ public:
     GtkAlertPresenter(const GtkAlertPresenter&) = delete;
     GtkAlertPresenter& operator=(const GtkAlertPresenter&) = delete;
 
-    void showAlert(const std::string& title,
-                   const std::string& message,
-                   const std::string& cancelButtonTitle) override;
+    void showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle) override;
 
 private:
     struct OpenAlert {
@@ -35,4 +33,4 @@ private:
     std::list<OpenAlert> m_openAlerts;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -32,10 +32,12 @@ std::optional<Image> loadPicture(GFile* file)
     return imageFromPixbuf(upright.get());
 }
 
-}  // namespace
+} // namespace
 
 GtkImagePicker::GtkImagePicker(GtkWindow* parent, std::string cameraSource)
-    : m_parent(parent), m_cameraSource(std::move(cameraSource)), m_alerts(parent)
+    : m_parent(parent)
+    , m_cameraSource(std::move(cameraSource))
+    , m_alerts(parent)
 {
 }
 
@@ -75,8 +77,8 @@ void GtkImagePicker::dismiss()
 
 void GtkImagePicker::presentLibrary()
 {
-    m_chooser = adoptGRef(gtk_file_chooser_native_new(kLibraryTitle, m_parent, GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                      kLibraryAccept, kCancelLabel));
+    m_chooser = adoptGRef(gtk_file_chooser_native_new(
+        kLibraryTitle, m_parent, GTK_FILE_CHOOSER_ACTION_OPEN, kLibraryAccept, kCancelLabel));
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(m_chooser.get()), TRUE);
     auto filter = adoptGRef(gtk_file_filter_new());
     gtk_file_filter_add_pixbuf_formats(filter.get());
@@ -141,8 +143,8 @@ void GtkImagePicker::openWindow(GtkWidget* content, GtkWidget* focus)
         gtk_window_set_transient_for(window, m_parent);
         gtk_window_set_modal(window, TRUE);
         gtk_window_set_default_size(window, kWindowWidth, kWindowHeight);
-        m_closeRequest =
-            ScopedSignal(window, g_signal_connect(window, "close-request", G_CALLBACK(didRequestClose), this));
+        m_closeRequest
+            = ScopedSignal(window, g_signal_connect(window, "close-request", G_CALLBACK(didRequestClose), this));
     }
     gtk_window_set_child(GTK_WINDOW(m_window.get()), content);
     gtk_window_present(GTK_WINDOW(m_window.get()));
@@ -162,7 +164,7 @@ void GtkImagePicker::finish(std::optional<Image> editedImage)
         dismiss();
         return;
     }
-    m_delegate->imagePickerControllerDidFinishPickingMediaWithInfo(*this, {std::move(editedImage), m_referenceURL});
+    m_delegate->imagePickerControllerDidFinishPickingMediaWithInfo(*this, { std::move(editedImage), m_referenceURL });
 }
 
 void GtkImagePicker::cancel()
@@ -174,4 +176,4 @@ void GtkImagePicker::cancel()
     m_delegate->imagePickerControllerDidCancel(*this);
 }
 
-}  // namespace webshell
+} // namespace webshell

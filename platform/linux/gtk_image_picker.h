@@ -67,4 +67,4 @@ private:
     GtkAlertPresenter m_alerts;
 };
 
-}  // namespace webshell
+} // namespace webshell

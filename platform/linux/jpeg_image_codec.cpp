@@ -25,8 +25,8 @@ struct TurboJpegBufferDeleter {
 
 bool isJPEG(const std::string& bytes)
 {
-    return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+    return bytes.size() > 3 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
 }
 
 std::optional<Image> decodeJPEG(const std::string& bytes)
@@ -39,12 +39,13 @@ std::optional<Image> decodeJPEG(const std::string& bytes)
     int height = 0;
     int subsampling = 0;
     int colorspace = 0;
-    if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0 ||
-        width <= 0 || height <= 0)
+    if (tjDecompressHeader3(handle.get(), data, bytes.size(), &width, &height, &subsampling, &colorspace) != 0
+        || width <= 0 || height <= 0)
         return std::nullopt;
-    Image image{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
-    if (tjDecompress2(handle.get(), data, bytes.size(), image.rgb.data(), width, 0, height, TJPF_RGB,
-                      TJFLAG_ACCURATEDCT) != 0)
+    Image image { width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3) };
+    if (tjDecompress2(
+            handle.get(), data, bytes.size(), image.rgb.data(), width, 0, height, TJPF_RGB, TJFLAG_ACCURATEDCT)
+        != 0)
         return std::nullopt;
     return image;
 }
@@ -53,8 +54,8 @@ std::optional<Image> decodeWithPixbuf(const std::string& bytes)
 {
     auto loader = adoptGRef(gdk_pixbuf_loader_new());
     GUniqueOutPtr<GError> error;
-    const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                                                 bytes.size(), &error.outPtr());
+    const bool written = gdk_pixbuf_loader_write(
+        loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error.outPtr());
     // The loader must be closed in every case, or it complains when it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &error.outPtr() : nullptr);
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
@@ -64,12 +65,12 @@ std::optional<Image> decodeWithPixbuf(const std::string& bytes)
     return imageFromPixbuf(oriented.get());
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> JpegImageCodec::JPEGRepresentation(const Image& image, double quality) const
 {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
+    if (image.width <= 0 || image.height <= 0
+        || image.rgb.size() != static_cast<std::size_t>(image.width) * image.height * 3)
         return std::nullopt;
     TurboJpegHandle handle(tjInitCompress());
     if (!handle)
@@ -82,7 +83,7 @@ std::optional<std::string> JpegImageCodec::JPEGRepresentation(const Image& image
     unsigned char* output = nullptr;
     unsigned long size = 0;
     const int status = tjCompress2(handle.get(), image.rgb.data(), image.width, 0, image.height, TJPF_RGB, &output,
-                                   &size, subsampling, jpegQuality, TJFLAG_ACCURATEDCT);
+        &size, subsampling, jpegQuality, TJFLAG_ACCURATEDCT);
     std::unique_ptr<unsigned char, TurboJpegBufferDeleter> owned(output);
     if (status != 0 || !owned)
         return std::nullopt;
@@ -98,4 +99,4 @@ std::optional<Image> JpegImageCodec::decodeImage(const std::string& bytes) const
     return decodeWithPixbuf(bytes);
 }
 
-}  // namespace webshell
+} // namespace webshell

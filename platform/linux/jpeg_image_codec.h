@@ -11,4 +11,4 @@ public:
     std::optional<Image> decodeImage(const std::string& bytes) const override;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -13,7 +13,7 @@ Image imageFromPixbuf(GdkPixbuf* pixbuf)
     const auto stride = static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf));
     const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
 
-    Image image{width, height, {}};
+    Image image { width, height, {} };
     image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
     std::uint8_t* out = image.rgb.data();
     for (int y = 0; y < height; ++y) {
@@ -27,4 +27,4 @@ Image imageFromPixbuf(GdkPixbuf* pixbuf)
     return image;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -10,4 +10,4 @@ namespace webshell {
 // white, as it would look on a page.
 Image imageFromPixbuf(GdkPixbuf* pixbuf);
 
-}  // namespace webshell
+} // namespace webshell

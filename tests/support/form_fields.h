@@ -9,7 +9,8 @@ namespace webshell::testing {
 
 // The text fields of a multipart/form-data body whose parts carry only a
 // Content-Disposition line; empty when the body does not have that form.
-inline std::map<std::string, std::string> formFields(const HttpBody& body) {
+inline std::map<std::string, std::string> formFields(const HttpBody& body)
+{
     const std::string marker = "boundary=";
     const auto at = body.contentType.find(marker);
     if (at == std::string::npos)
@@ -27,8 +28,7 @@ inline std::map<std::string, std::string> formFields(const HttpBody& body) {
         const auto valueEnd = body.bytes.find("\r\n" + delimiter, nameEnd);
         if (nameEnd == std::string::npos || valueEnd == std::string::npos)
             return {};
-        const std::string name =
-            body.bytes.substr(position + header.size(), nameEnd - position - header.size());
+        const std::string name = body.bytes.substr(position + header.size(), nameEnd - position - header.size());
         fields[name] = body.bytes.substr(nameEnd + 5, valueEnd - nameEnd - 5);
         position = valueEnd + 2;
     }
@@ -37,4 +37,4 @@ inline std::map<std::string, std::string> formFields(const HttpBody& body) {
     return fields;
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

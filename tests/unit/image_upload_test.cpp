@@ -17,7 +17,8 @@ using testing::TestPlatform;
 const std::string kStoredPath = "/documents/temp.jpg";
 const std::string kUploadURL = std::string(TestPlatform::kBaseURL) + "MyInfo/iosUploadImg";
 
-std::string base64(const std::string& bytes) {
+std::string base64(const std::string& bytes)
+{
     std::string text;
     appendBase64(text, bytes);
     return text;
@@ -28,26 +29,26 @@ protected:
     void SetUp() override { screen.viewDidLoad(); }
 
     // Uploads the stored file, and answers the one request it sends.
-    const FakeHttpSession::Request& upload(const std::string& extension = "jpg") {
+    const FakeHttpSession::Request& upload(const std::string& extension = "jpg")
+    {
         screen.uploadImage(kStoredPath, extension);
         EXPECT_EQ(platform.session().requests.size(), 2u);
         return platform.session().requests.back();
     }
-    void storeBytes(std::size_t count) {
-        platform.documents.files[kStoredPath] = std::string(count, 'b');
-    }
+    void storeBytes(std::size_t count) { platform.documents.files[kStoredPath] = std::string(count, 'b'); }
 
     ConsoleCapture console;
     TestPlatform platform;
-    ViewController screen{platform.environment()};
+    ViewController screen { platform.environment() };
 };
 
-TEST_F(ImageUpload, SavingWritesFullQualityJPEGAndUploadsIt) {
-    screen.saveImage(Image{3, 1, std::vector<std::uint8_t>(9)}, "temp.jpg", "jpg");
+TEST_F(ImageUpload, SavingWritesFullQualityJPEGAndUploadsIt)
+{
+    screen.saveImage(Image { 3, 1, std::vector<std::uint8_t>(9) }, "temp.jpg", "jpg");
     EXPECT_EQ(platform.documents.files.at(kStoredPath), "JPEG(3x1@1.000000)");
-    EXPECT_EQ(console.lines, (std::vector<std::string>{
-                                 "UUID=" + console.lines.at(0).substr(5), "filePath=" + kStoredPath,
-                                 "imageFileName=temp.jpg", "fileSize=0.018000"}));
+    EXPECT_EQ(console.lines,
+        (std::vector<std::string> { "UUID=" + console.lines.at(0).substr(5), "filePath=" + kStoredPath,
+            "imageFileName=temp.jpg", "fileSize=0.018000" }));
     const auto& request = platform.session().requests.back();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.url, kUploadURL);
@@ -55,39 +56,42 @@ TEST_F(ImageUpload, SavingWritesFullQualityJPEGAndUploadsIt) {
     EXPECT_EQ(platform.overlay.calls.back(), "show:上传中");
 }
 
-TEST_F(ImageUpload, BodyIsBuiltToTheByte) {
+TEST_F(ImageUpload, BodyIsBuiltToTheByte)
+{
     platform.documents.files[kStoredPath] = "\x01\x02\x03\xff";
-    for (const std::string extension : {"jpg", "", "PNG"}) {
+    for (const std::string extension : { "jpg", "", "PNG" }) {
         const auto& request = upload(extension);
         const std::string& type = request.body.contentType;
         const std::string prefix = "multipart/form-data; boundary=";
         ASSERT_EQ(type.rfind(prefix, 0), 0u);
         const std::string boundary = type.substr(prefix.size());
         EXPECT_EQ(boundary.size(), 25u);
-        EXPECT_EQ(request.body.bytes, "--" + boundary +
-                                          "\r\n"
-                                          "Content-Disposition: form-data; name=\"extension\"\r\n"
-                                          "\r\n" +
-                                          extension + "\r\n--" + boundary +
-                                          "\r\n"
-                                          "Content-Disposition: form-data; name=\"img_path\"\r\n"
-                                          "\r\n"
-                                          "AQID/w==\r\n--" +
-                                          boundary + "--\r\n");
+        EXPECT_EQ(request.body.bytes,
+            "--" + boundary
+                + "\r\n"
+                  "Content-Disposition: form-data; name=\"extension\"\r\n"
+                  "\r\n"
+                + extension + "\r\n--" + boundary
+                + "\r\n"
+                  "Content-Disposition: form-data; name=\"img_path\"\r\n"
+                  "\r\n"
+                  "AQID/w==\r\n--"
+                + boundary + "--\r\n");
         EXPECT_EQ(request.body.bytes.size(), 196 + extension.size() + 8);
         platform.session().requests.pop_back();
     }
 }
 
-TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded) {
+TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded)
+{
     struct {
         std::size_t bytes;
         const char* logged;
         bool reencoded;
     } cases[] = {
-        {500'000, "fileSize=500.000000", false},
-        {500'001, "fileSize=500.001007", true},
-        {1'000, "fileSize=1.000000", false},
+        { 500'000, "fileSize=500.000000", false },
+        { 500'001, "fileSize=500.001007", true },
+        { 1'000, "fileSize=1.000000", false },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
@@ -101,7 +105,7 @@ TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded) {
         EXPECT_TRUE(capture.contains(c.logged)) << c.bytes;
         const std::string sent = formFields(p.session().requests.back().body).at("img_path");
         if (c.reencoded) {
-            EXPECT_EQ(p.imageCodec.decoded, std::vector<std::size_t>{c.bytes});
+            EXPECT_EQ(p.imageCodec.decoded, std::vector<std::size_t> { c.bytes });
             EXPECT_EQ(sent, base64("JPEG(4x3@0.300000)"));
         } else {
             EXPECT_TRUE(p.imageCodec.decoded.empty()) << c.bytes;
@@ -112,12 +116,13 @@ TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded) {
     }
 }
 
-TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest) {
+TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
+{
     struct {
         const char* name;
         bool stored;
         bool decodeFails;
-    } cases[] = {{"no file", false, false}, {"undecodable large file", true, true}};
+    } cases[] = { { "no file", false, false }, { "undecodable large file", true, true } };
     for (const auto& c : cases) {
         TestPlatform p;
         ViewController s(p.environment());
@@ -132,33 +137,34 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest) {
     }
 }
 
-TEST_F(ImageUpload, FailedWriteUploadsAnEarlierFileOrNothing) {
+TEST_F(ImageUpload, FailedWriteUploadsAnEarlierFileOrNothing)
+{
     platform.documents.writeFails = true;
-    screen.saveImage(Image{1, 1, {0, 0, 0}}, "temp.jpg", "jpg");
+    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
     EXPECT_FALSE(console.contains("filePath=" + kStoredPath));
     EXPECT_TRUE(console.contains("imageFileName=temp.jpg"));
     EXPECT_EQ(platform.session().requests.size(), 1u);
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
 
     platform.documents.files[kStoredPath] = "earlier picture";
-    screen.saveImage(Image{1, 1, {0, 0, 0}}, "temp.jpg", "jpg");
+    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
     EXPECT_EQ(platform.documents.files.at(kStoredPath), "earlier picture");
     ASSERT_EQ(platform.session().requests.size(), 2u);
-    EXPECT_EQ(formFields(platform.session().requests[1].body).at("img_path"),
-              base64("earlier picture"));
+    EXPECT_EQ(formFields(platform.session().requests[1].body).at("img_path"), base64("earlier picture"));
 }
 
-TEST_F(ImageUpload, SuccessDismissesAndLogsTheAnswerAndItsValue) {
+TEST_F(ImageUpload, SuccessDismissesAndLogsTheAnswerAndItsValue)
+{
     struct {
         OptionalJson answer;
         const char* loggedValue;
     } cases[] = {
-        {Json{{"success", "http://img.test/a.jpg"}, {"other", 1}}, "\"http://img.test/a.jpg\""},
-        {Json{{"success", 42}}, "42"},
-        {Json{{"success", nullptr}}, "null"},
-        {Json{{"status", 1}}, "(null)"},
-        {Json::array({"success"}), "(null)"},
-        {std::nullopt, "(null)"},
+        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "\"http://img.test/a.jpg\"" },
+        { Json { { "success", 42 } }, "42" },
+        { Json { { "success", nullptr } }, "null" },
+        { Json { { "status", 1 } }, "(null)" },
+        { Json::array({ "success" }), "(null)" },
+        { std::nullopt, "(null)" },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
@@ -171,13 +177,13 @@ TEST_F(ImageUpload, SuccessDismissesAndLogsTheAnswerAndItsValue) {
 
         p.session().succeed(1, c.answer);
         EXPECT_EQ(p.overlay.calls.back(), "dismiss");
-        EXPECT_EQ(
-            std::vector<std::string>(capture.lines.begin() + linesBefore, capture.lines.end()),
-            (std::vector<std::string>{describe(c.answer), c.loggedValue}));
+        EXPECT_EQ(std::vector<std::string>(capture.lines.begin() + linesBefore, capture.lines.end()),
+            (std::vector<std::string> { describe(c.answer), c.loggedValue }));
     }
 }
 
-TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt) {
+TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt)
+{
     platform.documents.files[kStoredPath] = "bytes";
     upload();
     platform.session().fail(1, "Request failed: not found (404)");
@@ -185,20 +191,20 @@ TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt) {
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
 }
 
-TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn) {
+TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn)
+{
     platform.documents.files[kStoredPath] = "first";
     screen.uploadImage(kStoredPath, "jpg");
     platform.documents.files[kStoredPath] = "second";
     screen.uploadImage(kStoredPath, "jpg");
     ASSERT_EQ(platform.session().requests.size(), 3u);
-    EXPECT_NE(platform.session().requests[1].body.contentType,
-              platform.session().requests[2].body.contentType);
+    EXPECT_NE(platform.session().requests[1].body.contentType, platform.session().requests[2].body.contentType);
 
     platform.session().fail(2);
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
-    platform.session().succeed(1, Json{{"success", "u"}});
+    platform.session().succeed(1, Json { { "success", "u" } });
     EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell
