@@ -5,10 +5,15 @@
 #include "platform/console.h"
 #include "platform/launch_settings.h"
 #include "platform/linux/glib_main_loop.h"
+#include "platform/linux/file_document_store.h"
+#include "platform/linux/gio_photo_library.h"
 #include "platform/linux/glib_ref.h"
+#include "platform/linux/gtk_alert_presenter.h"
 #include "platform/linux/gtk_application_host.h"
+#include "platform/linux/gtk_image_picker.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/jpeg_image_codec.h"
 #include "platform/linux/pending_services.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
@@ -65,6 +70,7 @@ private:
     void launch(const HostWindow& window)
     {
         m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
+        m_alerts = std::make_unique<GtkAlertPresenter>(window.window);
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
         m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
@@ -81,13 +87,13 @@ private:
             m_advertisingIdentifier,
             m_deviceIntegrity,
             m_application,
-            m_alerts,
+            *m_alerts,
             m_pushService,
             m_shareAggregator,
             m_documents,
             m_imageCodec,
             m_photoLibrary,
-            [] { return std::unique_ptr<ImagePicker>(); },
+            [parent = window.window] { return std::make_unique<GtkImagePicker>(parent); },
             [this]() -> Window* { return m_delegate->window; },
             m_settings->backendOrigin,
         });
@@ -109,14 +115,14 @@ private:
     PendingAdvertisingIdentifier m_advertisingIdentifier;
     PendingDeviceIntegrityCheck m_deviceIntegrity;
     PendingApplication m_application;
-    PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
-    PendingDocumentStore m_documents;
-    PendingImageCodec m_imageCodec;
-    PendingPhotoLibrary m_photoLibrary;
+    FileDocumentStore m_documents;
+    JpegImageCodec m_imageCodec;
+    GioPhotoLibrary m_photoLibrary;
     PendingWindow m_window;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
+    std::unique_ptr<GtkAlertPresenter> m_alerts;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<ViewController> m_screen;

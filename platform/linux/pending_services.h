@@ -4,14 +4,10 @@
 // available" and does nothing; each goes away when its implementation lands.
 
 #include "platform/advertising_identifier.h"
-#include "platform/alert.h"
 #include "platform/application.h"
 #include "platform/credential_store.h"
 #include "platform/device_integrity.h"
-#include "platform/documents.h"
 #include "platform/http_session.h"
-#include "platform/image_codec.h"
-#include "platform/image_picker.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
@@ -67,11 +63,6 @@ public:
     void exitProcess(int status) override { std::exit(status); }
 };
 
-class PendingAlertPresenter final : public AlertPresenter {
-public:
-    void showAlert(const std::string&, const std::string&, const std::string&) override { }
-};
-
 class PendingPushService final : public PushService {
 public:
     void setup(const OptionalJson&, const std::string&, const std::string&, bool) override { }
@@ -99,27 +90,6 @@ public:
     {
     }
     bool handleOpenURL(const std::string&) override { return false; }
-};
-
-class PendingDocumentStore final : public DocumentStore {
-public:
-    std::string documentsDirectory() const override { return {}; }
-    bool writeAtomically(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> readFile(const std::string&) const override { return std::nullopt; }
-};
-
-class PendingImageCodec final : public ImageCodec {
-public:
-    std::optional<std::string> JPEGRepresentation(const Image&, double) const override { return std::nullopt; }
-    std::optional<Image> decodeImage(const std::string&) const override { return std::nullopt; }
-};
-
-class PendingPhotoLibrary final : public PhotoLibrary {
-public:
-    void fileNameForReference(const std::string&, std::function<void(std::optional<std::string>)> result) override
-    {
-        result(std::nullopt);
-    }
 };
 
 class PendingWindow final : public Window {
