@@ -20,7 +20,7 @@ ConsoleSink& sink()
     return sink;
 }
 
-}  // namespace
+} // namespace
 
 void consoleLog(std::string_view line)
 {
@@ -41,4 +41,4 @@ void setConsoleSinkForTesting(ConsoleSink newSink)
     sink() = std::move(newSink);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -26,4 +26,4 @@ public:
     virtual bool write(const std::string& text, const std::string& service, const std::string& account) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -18,27 +18,25 @@ std::string mediaType(const std::string& contentType)
     return type;
 }
 
-}  // namespace
+} // namespace
 
-HttpAnswerOutcome decodeHttpAnswer(int statusCode,
-                                   const std::optional<std::string>& contentType,
-                                   std::string_view body,
-                                   const std::set<std::string>& acceptedContentTypes)
+HttpAnswerOutcome decodeHttpAnswer(int statusCode, const std::optional<std::string>& contentType, std::string_view body,
+    const std::set<std::string>& acceptedContentTypes)
 {
     if (statusCode < 200 || statusCode > 299)
-        return HttpAnswerFailure{"Request failed: unacceptable status code " + std::to_string(statusCode)};
+        return HttpAnswerFailure { "Request failed: unacceptable status code " + std::to_string(statusCode) };
 
     const bool accepted = contentType && acceptedContentTypes.count(mediaType(*contentType));
     if (!accepted && !body.empty())
-        return HttpAnswerFailure{"Request failed: unacceptable content type " + contentType.value_or("(none)")};
+        return HttpAnswerFailure { "Request failed: unacceptable content type " + contentType.value_or("(none)") };
 
     if (body.empty() || body == " ")
-        return HttpAnswerSuccess{std::nullopt};
+        return HttpAnswerSuccess { std::nullopt };
 
     Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
-        return HttpAnswerFailure{"The data couldn't be read because it isn't in the correct format."};
-    return HttpAnswerSuccess{std::move(value)};
+        return HttpAnswerFailure { "The data couldn't be read because it isn't in the correct format." };
+    return HttpAnswerSuccess { std::move(value) };
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -17,4 +17,4 @@ public:
     virtual std::optional<Image> decodeImage(const std::string& bytes) const = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

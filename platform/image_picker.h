@@ -23,8 +23,9 @@ struct ImagePickerMediaInfo {
 class ImagePickerDelegate {
 public:
     virtual void imagePickerControllerDidCancel(ImagePicker& picker) = 0;
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker,
-                                                                    const ImagePickerMediaInfo& info) = 0;
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(
+        ImagePicker& picker, const ImagePickerMediaInfo& info)
+        = 0;
 
 protected:
     ~ImagePickerDelegate() = default;
@@ -50,8 +51,9 @@ class PhotoLibrary {
 public:
     virtual ~PhotoLibrary() = default;
 
-    virtual void fileNameForReference(const std::string& referenceURL,
-                                      std::function<void(std::optional<std::string> fileName)> result) = 0;
+    virtual void fileNameForReference(
+        const std::string& referenceURL, std::function<void(std::optional<std::string> fileName)> result)
+        = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

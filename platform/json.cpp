@@ -9,4 +9,4 @@ std::string describe(const OptionalJson& value)
     return value->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace webshell
+} // namespace webshell

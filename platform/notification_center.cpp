@@ -7,7 +7,7 @@ namespace webshell {
 NotificationCenter::ObserverToken NotificationCenter::addObserver(const std::string& name, Handler handler)
 {
     ObserverToken token = m_nextToken++;
-    m_observers.emplace(token, Observer{name, std::move(handler)});
+    m_observers.emplace(token, Observer { name, std::move(handler) });
     return token;
 }
 
@@ -34,4 +34,4 @@ void NotificationCenter::post(const Notification& notification)
     }
 }
 
-}  // namespace webshell
+} // namespace webshell

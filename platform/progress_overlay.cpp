@@ -10,11 +10,11 @@ namespace {
 std::size_t countCharacters(const std::string& utf8Text)
 {
     // Count code points: every byte that does not continue a sequence.
-    return std::count_if(utf8Text.begin(), utf8Text.end(),
-                         [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
+    return std::count_if(
+        utf8Text.begin(), utf8Text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; });
 }
 
-}  // namespace
+} // namespace
 
 std::chrono::milliseconds errorDisplayDuration(const std::string& utf8Text)
 {
@@ -22,4 +22,4 @@ std::chrono::milliseconds errorDisplayDuration(const std::string& utf8Text)
     return std::max(std::chrono::milliseconds(5000), perCharacter);
 }
 
-}  // namespace webshell
+} // namespace webshell

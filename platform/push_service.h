@@ -24,17 +24,15 @@ inline constexpr char kPushServiceErrorNotification[] = "PushServiceErrorNotific
 class PushService {
 public:
     // Result code, tags (always absent here) and the alias as sent.
-    using AliasCallback = std::function<void(std::int32_t resultCode,
-                                             const std::optional<std::set<std::string>>& tags,
-                                             const std::string& alias)>;
+    using AliasCallback = std::function<void(
+        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)>;
 
     virtual ~PushService() = default;
 
     // Only the first start in a process counts.
-    virtual void setup(const OptionalJson& launchOptions,
-                       const std::string& appKey,
-                       const std::string& channel,
-                       bool apsForProduction) = 0;
+    virtual void setup(
+        const OptionalJson& launchOptions, const std::string& appKey, const std::string& channel, bool apsForProduction)
+        = 0;
     virtual void registerForRemoteNotificationTypes(unsigned types) = 0;
     virtual void registerDeviceToken(const std::vector<std::uint8_t>& deviceToken) = 0;
     virtual void handleRemoteNotification(const Json& payload) = 0;
@@ -45,4 +43,4 @@ public:
     virtual void setAlias(const std::string& alias, AliasCallback callback) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -19,7 +19,6 @@ enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, For
 
 struct NavigationRequest {
     std::string url;
-    bool isMainFrame = true;
     NavigationType type = NavigationType::Other;
 };
 
@@ -60,4 +59,4 @@ public:
     virtual void evaluateScript(const std::string& script, ScriptCompletion completion = {}) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

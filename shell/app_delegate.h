@@ -21,8 +21,8 @@ class AppDelegate {
 public:
     enum class FetchResult { NewData = 0, NoData = 1, Failed = 2 };
 
-    AppDelegate(Application& application, PushService& pushService, ShareAggregator& shareAggregator,
-                LaunchSettings settings);
+    AppDelegate(
+        Application& application, PushService& pushService, ShareAggregator& shareAggregator, LaunchSettings settings);
 
     // Set by the platform when it has built the window; not owned.
     Window* window = nullptr;
@@ -42,4 +42,4 @@ private:
     LaunchSettings m_settings;
 };
 
-}  // namespace webshell
+} // namespace webshell

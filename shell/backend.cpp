@@ -7,4 +7,4 @@ std::string backendBaseURL(const std::string& origin)
     return origin + kBackendAPIPath;
 }
 
-}  // namespace webshell
+} // namespace webshell

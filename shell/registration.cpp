@@ -37,14 +37,13 @@ bool isUnreserved(unsigned char c)
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-}  // namespace
+} // namespace
 
-std::string registrationURL(const std::string& baseURL,
-                            const std::optional<std::string>& deviceIdentifier,
-                            const std::optional<std::string>& advertisingIdentifier)
+std::string registrationURL(const std::string& baseURL, const std::optional<std::string>& deviceIdentifier,
+    const std::optional<std::string>& advertisingIdentifier)
 {
-    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)") +
-           "&idfa=" + advertisingIdentifier.value_or("(null)");
+    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)")
+        + "&idfa=" + advertisingIdentifier.value_or("(null)");
 }
 
 bool registrationStatusIsOne(const OptionalJson& answer)
@@ -83,4 +82,4 @@ std::string homePageURL(const std::string& baseURL, const std::string& userId)
     return baseURL + "Home/index/user_id/" + segment + ".html";
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -20,9 +20,12 @@ namespace {
 constexpr char kLoadingText[] = "正在加载。。。";
 constexpr double kStatusBarHeight = 20;
 
-}  // namespace
+} // namespace
 
-ViewController::ViewController(ViewControllerEnvironment environment) : m_env(std::move(environment)) {}
+ViewController::ViewController(ViewControllerEnvironment environment)
+    : m_env(std::move(environment))
+{
+}
 
 ViewController::~ViewController() = default;
 
@@ -33,8 +36,8 @@ void ViewController::viewDidLoad()
 
     // The view's size is read once, here; nothing changes the frame later.
     const Rect viewFrame = m_env.view.frame();
-    _webView = m_env.view.createWebView(
-        Rect{0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight});
+    _webView
+        = m_env.view.createWebView(Rect { 0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight });
     _webView->setDelegate(this);
     _webView->setScalesPageToFit(true);
     _webView->setBounces(false);
@@ -43,7 +46,9 @@ void ViewController::viewDidLoad()
     sendRegistrationRequest(deviceIdentifierStep());
 }
 
-void ViewController::didReceiveMemoryWarning() {}
+void ViewController::didReceiveMemoryWarning()
+{
+}
 
 bool ViewController::shouldStartLoad(const NavigationRequest&)
 {
@@ -69,7 +74,7 @@ void ViewController::setupManager()
 {
     _manager = m_env.httpClient.createSession();
     _manager->setTimeoutInterval(std::chrono::seconds(300));
-    _manager->setAcceptableContentTypes({"application/json", "text/json", "text/plain", "text/html"});
+    _manager->setAcceptableContentTypes({ "application/json", "text/json", "text/plain", "text/html" });
 }
 
 std::string ViewController::getUUID()
@@ -139,4 +144,4 @@ void ViewController::registrationDidFail()
     m_env.overlay.dismiss();
 }
 
-}  // namespace webshell
+} // namespace webshell

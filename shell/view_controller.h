@@ -84,10 +84,8 @@ public:
     void copyString(const std::string& text);
     // The "UMShareWithMode" handler's work once it has answered the page.
     void shareWithRequestData(const OptionalJson& data);
-    void UMShareWithMode(const std::string& target,
-                         const std::optional<std::string>& title,
-                         const std::optional<std::string>& URL,
-                         const std::optional<std::string>& content);
+    void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+        const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
 
     // Push state.
@@ -97,9 +95,8 @@ public:
     void networkDidLogin(const Notification& notification);
     void networkDidReceiveMessage(const Notification& notification);
     void serviceError(const Notification& notification);
-    void tagsAliasCallback(std::int32_t resultCode,
-                           const std::optional<std::set<std::string>>& tags,
-                           const std::string& alias);
+    void tagsAliasCallback(
+        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias);
 
     WebView* webViewForTesting() const { return _webView.get(); }
 
@@ -126,4 +123,4 @@ private:
     std::unique_ptr<HttpSession> _manager;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -19,7 +19,7 @@ void deleteTask(gpointer data)
     delete static_cast<std::function<void()>*>(data);
 }
 
-}  // namespace
+} // namespace
 
 void GLibMainLoop::post(std::function<void()> task)
 {
@@ -35,7 +35,7 @@ void GLibMainLoop::post(std::function<void()> task)
 void GLibMainLoop::postDelayed(std::chrono::milliseconds delay, std::function<void()> task)
 {
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), runTask,
-                       new std::function<void()>(std::move(task)), deleteTask);
+        new std::function<void()>(std::move(task)), deleteTask);
 }
 
-}  // namespace webshell
+} // namespace webshell

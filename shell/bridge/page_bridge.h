@@ -31,4 +31,4 @@ public:
     void callHandler(const std::string& handlerName, const OptionalJson& data, ResponseCallback responseCallback = {});
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -36,7 +36,7 @@ struct TestPlatform {
 
     ViewControllerEnvironment environment()
     {
-        return ViewControllerEnvironment{
+        return ViewControllerEnvironment {
             view,
             httpClient,
             credentialStore,
@@ -67,4 +67,4 @@ struct TestPlatform {
     FakeWebView& webView() { return *view.lastWebView; }
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

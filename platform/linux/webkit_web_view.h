@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/linux/glib_ref.h"
+#include "platform/web_view.h"
+
+#include <gio/gio.h>
+#include <webkit/webkit.h>
+
+namespace webshell {
+
+// The web view on WebKitGTK: navigation questions come from "decide-policy",
+// load events from "load-changed" and "load-failed".
+class WebKitWebViewAdapter final : public WebView {
+public:
+    explicit WebKitWebViewAdapter(const Rect& frame);
+    ~WebKitWebViewAdapter() override;
+
+    WebKitWebViewAdapter(const WebKitWebViewAdapter&) = delete;
+    WebKitWebViewAdapter& operator=(const WebKitWebViewAdapter&) = delete;
+
+    void setDelegate(WebViewDelegate* delegate) override;
+    void setScalesPageToFit(bool scales) override;
+    void setBounces(bool bounces) override;
+    Rect frame() const override { return m_frame; }
+    void loadURL(const std::string& url) override;
+    std::string pageURL() const override;
+    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+
+    WebKitWebView* webView() const { return m_webView.get(); }
+
+private:
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, char* failingURI, GError*, gpointer);
+
+    Rect m_frame;
+    GRef<WebKitWebView> m_webView;
+    // Cancelled when the adapter goes away, so that no script completion
+    // reaches a destroyed adapter.
+    GRef<GCancellable> m_cancellable;
+    WebViewDelegate* m_delegate = nullptr;
+    // WebKit reports a finished load after a failed one; the delegate hears
+    // only one of the two.
+    bool m_loadFailed = false;
+    ScopedSignal m_decidePolicySignal;
+    ScopedSignal m_loadChangedSignal;
+    ScopedSignal m_loadFailedSignal;
+};
+
+} // namespace webshell
