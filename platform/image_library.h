@@ -16,4 +16,4 @@ public:
     virtual std::optional<Image> imageNamed(const std::string& name) const = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -13,4 +13,4 @@ public:
     virtual void showToast(const std::string& text) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -10,6 +10,7 @@
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/resource_image_library.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -90,6 +91,7 @@ private:
             [] { return std::unique_ptr<ImagePicker>(); },
             [this]() -> Window* { return m_delegate->window; },
             m_settings->backendOrigin,
+            m_imageLibrary,
         });
         m_screen->viewDidLoad();
     }
@@ -116,6 +118,7 @@ private:
     PendingImageCodec m_imageCodec;
     PendingPhotoLibrary m_photoLibrary;
     PendingWindow m_window;
+    ResourceImageLibrary m_imageLibrary;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<AppDelegate> m_delegate;

@@ -12,4 +12,4 @@ OptionalJson readJSONText(const OptionalJson& data)
     return value;
 }
 
-}  // namespace webshell
+} // namespace webshell

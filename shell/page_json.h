@@ -9,4 +9,4 @@ namespace webshell {
 // the top level all give nothing.
 OptionalJson readJSONText(const OptionalJson& data);
 
-}  // namespace webshell
+} // namespace webshell

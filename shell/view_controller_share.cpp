@@ -42,31 +42,29 @@ std::optional<std::string> textMember(const OptionalJson& object, const char* na
     return value->get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 void ViewController::shareWithRequestData(const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据" + describe(request));
     UMShareWithMode(shareTarget(member(request, "type")), textMember(request, "title"), textMember(request, "url"),
-                    textMember(request, "content"));
+        textMember(request, "content"));
 }
 
-void ViewController::UMShareWithMode(const std::string& target,
-                                     const std::optional<std::string>& title,
-                                     const std::optional<std::string>& URL,
-                                     const std::optional<std::string>& content)
+void ViewController::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+    const std::optional<std::string>& URL, const std::optional<std::string>& content)
 {
     ShareAggregator& aggregator = m_env.shareAggregator;
     aggregator.setShareTitle(title);
     aggregator.setWechatSessionURL(URL);
     aggregator.setWechatTimelineURL(URL);
     aggregator.setQQURL(URL);
-    aggregator.postShare({target}, content, m_env.imageLibrary.imageNamed(kSharePictureName),
-                         [](const ShareAggregator::ShareResult& result) {
-                             if (result.responseCode == kShareSentCode)
-                                 consoleLog("分享成功！");
-                         });
+    aggregator.postShare({ target }, content, m_env.imageLibrary.imageNamed(kSharePictureName),
+        [](const ShareAggregator::ShareResult& result) {
+            if (result.responseCode == kShareSentCode)
+                consoleLog("分享成功！");
+        });
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -10,9 +10,9 @@ constexpr guint kVisibleMilliseconds = 2000;
 constexpr guint kFadeStepMilliseconds = 16;
 constexpr double kFadeStep = 0.06;
 
-constexpr char kToastStyle[] =
-    ".webshell-toast { background-color: rgba(0, 0, 0, 0.75); color: white; border-radius: 8px;"
-    " padding: 10px 18px; }";
+constexpr char kToastStyle[]
+    = ".webshell-toast { background-color: rgba(0, 0, 0, 0.75); color: white; border-radius: 8px;"
+      " padding: 10px 18px; }";
 
 void installStyleOnce(GtkWidget* widget)
 {
@@ -21,14 +21,17 @@ void installStyleOnce(GtkWidget* widget)
         return;
     auto provider = adoptGRef(gtk_css_provider_new());
     gtk_css_provider_load_from_data(provider.get(), kToastStyle, -1);
-    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_style_context_add_provider_for_display(
+        display, GTK_STYLE_PROVIDER(provider.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_data_full(G_OBJECT(display), "webshell-toast-style", provider.leak(), g_object_unref);
 }
 
-}  // namespace
+} // namespace
 
-GtkToastPresenter::GtkToastPresenter(GtkOverlay* overlay) : m_overlay(overlay) {}
+GtkToastPresenter::GtkToastPresenter(GtkOverlay* overlay)
+    : m_overlay(overlay)
+{
+}
 
 GtkToastPresenter::~GtkToastPresenter()
 {
@@ -93,4 +96,4 @@ void GtkToastPresenter::removeLabel()
     m_label = {};
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -35,4 +35,4 @@ private:
     guint m_timer = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -21,7 +21,7 @@ Image imageFromPixbuf(GdkPixbuf* pixbuf)
     const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
     const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
 
-    Image image{width, height, {}};
+    Image image { width, height, {} };
     image.rgb.reserve(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
         const guint8* pixel = pixels + static_cast<std::ptrdiff_t>(y) * rowstride;
@@ -34,24 +34,23 @@ Image imageFromPixbuf(GdkPixbuf* pixbuf)
     return image;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<Image> ResourceImageLibrary::imageNamed(const std::string& name) const
 {
     const std::string path = "/webshell/images/" + name + ".png";
     GUniqueOutPtr<GError> error;
-    GUnique<GBytes> bytes(
-        g_resource_lookup_data(webshell_images_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE,
-                               &error.outPtr()));
+    GUnique<GBytes> bytes(g_resource_lookup_data(
+        webshell_images_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error.outPtr()));
     if (!bytes)
         return std::nullopt;
 
     auto stream = adoptGRef(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto pixbuf = adoptGRef(gdk_pixbuf_new_from_stream(stream.get(), nullptr, &error.outPtr()));
-    if (!pixbuf || gdk_pixbuf_get_colorspace(pixbuf.get()) != GDK_COLORSPACE_RGB ||
-        gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8)
+    if (!pixbuf || gdk_pixbuf_get_colorspace(pixbuf.get()) != GDK_COLORSPACE_RGB
+        || gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8)
         return std::nullopt;
     return imageFromPixbuf(pixbuf.get());
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -10,4 +10,4 @@ public:
     std::optional<Image> imageNamed(const std::string& name) const override;
 };
 
-}  // namespace webshell
+} // namespace webshell

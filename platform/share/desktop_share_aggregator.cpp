@@ -55,17 +55,18 @@ std::string serviceName(ShareService service)
 bool equalsIgnoringASCIICase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
-}  // namespace
+} // namespace
 
-DesktopShareAggregator::DesktopShareAggregator(std::unique_ptr<ShareLauncher> launcher,
-                                               AlertPresenter& alerts,
-                                               ToastPresenter& toasts,
-                                               MainLoop& mainLoop)
-    : m_launcher(std::move(launcher)), m_alerts(alerts), m_toasts(toasts), m_mainLoop(mainLoop)
+DesktopShareAggregator::DesktopShareAggregator(
+    std::unique_ptr<ShareLauncher> launcher, AlertPresenter& alerts, ToastPresenter& toasts, MainLoop& mainLoop)
+    : m_launcher(std::move(launcher))
+    , m_alerts(alerts)
+    , m_toasts(toasts)
+    , m_mainLoop(mainLoop)
 {
 }
 
@@ -78,19 +79,18 @@ void DesktopShareAggregator::setAppKey(const std::string& appKey)
 
 void DesktopShareAggregator::setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url)
 {
-    m_configuration.wechat = {appId, appSecret, url};
+    m_configuration.wechat = { appId, appSecret, url };
 }
 
 void DesktopShareAggregator::setQQWithAppId(const std::string& appId, const std::string& appKey, const std::string& url)
 {
-    m_configuration.qq = {appId, appKey, url};
+    m_configuration.qq = { appId, appKey, url };
 }
 
-void DesktopShareAggregator::openNewSinaSSOWithAppKey(const std::string& appKey,
-                                                      const std::string& secret,
-                                                      const std::string& redirectURL)
+void DesktopShareAggregator::openNewSinaSSOWithAppKey(
+    const std::string& appKey, const std::string& secret, const std::string& redirectURL)
 {
-    m_configuration.sina = {appKey, secret, redirectURL};
+    m_configuration.sina = { appKey, secret, redirectURL };
 }
 
 void DesktopShareAggregator::hideNotInstallPlatforms(const std::vector<std::string>& targets)
@@ -121,9 +121,7 @@ void DesktopShareAggregator::setQQURL(const std::optional<std::string>& url)
 }
 
 void DesktopShareAggregator::postShare(const std::vector<std::string>& targets,
-                                       const std::optional<std::string>& content,
-                                       const std::optional<Image>& image,
-                                       Completion completion)
+    const std::optional<std::string>& content, const std::optional<Image>& image, Completion completion)
 {
     // Only the latest share waits for its answer, whether or not it gets as
     // far as the target's application.
@@ -176,16 +174,16 @@ void DesktopShareAggregator::postShare(const std::vector<std::string>& targets,
     }
 
     const std::uint64_t shareId = ++m_lastShareId;
-    m_pending = PendingShare{shareId, *service, *scheme, std::move(completion)};
+    m_pending = PendingShare { shareId, *service, *scheme, std::move(completion) };
     const ShareService launchedService = *service;
     m_launcher->launch(handOverURL(card, applicationScheme, picturePath, *scheme + "://share"),
-                       [this, shareId, launchedService](bool launched) {
-                           if (launched)
-                               return;
-                           if (m_pending && m_pending->id == shareId)
-                               m_pending.reset();
-                           showHandOverFailure(launchedService);
-                       });
+        [this, shareId, launchedService](bool launched) {
+            if (launched)
+                return;
+            if (m_pending && m_pending->id == shareId)
+                m_pending.reset();
+            showHandOverFailure(launchedService);
+        });
 }
 
 bool DesktopShareAggregator::handleOpenURL(const std::string& url)
@@ -201,9 +199,8 @@ bool DesktopShareAggregator::handleOpenURL(const std::string& url)
 
     showResult(pending.service, answer->code);
     if (pending.completion) {
-        m_mainLoop.post([completion = std::move(pending.completion), code = answer->code] {
-            completion(ShareResult{code});
-        });
+        m_mainLoop.post(
+            [completion = std::move(pending.completion), code = answer->code] { completion(ShareResult { code }); });
     }
     return true;
 }
@@ -238,4 +235,4 @@ void DesktopShareAggregator::showAlert(const std::string& message)
     m_alerts.showAlert(kAlertTitle, message, kConfirmButton);
 }
 
-}  // namespace webshell
+} // namespace webshell

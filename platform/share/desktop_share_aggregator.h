@@ -19,10 +19,8 @@ class ToastPresenter;
 // the share and waits for that application to call the shell back.
 class DesktopShareAggregator final : public ShareAggregator {
 public:
-    DesktopShareAggregator(std::unique_ptr<ShareLauncher> launcher,
-                           AlertPresenter& alerts,
-                           ToastPresenter& toasts,
-                           MainLoop& mainLoop);
+    DesktopShareAggregator(
+        std::unique_ptr<ShareLauncher> launcher, AlertPresenter& alerts, ToastPresenter& toasts, MainLoop& mainLoop);
     ~DesktopShareAggregator() override;
 
     DesktopShareAggregator(const DesktopShareAggregator&) = delete;
@@ -31,9 +29,8 @@ public:
     void setAppKey(const std::string& appKey) override;
     void setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url) override;
     void setQQWithAppId(const std::string& appId, const std::string& appKey, const std::string& url) override;
-    void openNewSinaSSOWithAppKey(const std::string& appKey,
-                                  const std::string& secret,
-                                  const std::string& redirectURL) override;
+    void openNewSinaSSOWithAppKey(
+        const std::string& appKey, const std::string& secret, const std::string& redirectURL) override;
     void hideNotInstallPlatforms(const std::vector<std::string>& targets) override;
 
     void setShareTitle(const std::optional<std::string>& title) override;
@@ -41,10 +38,8 @@ public:
     void setWechatTimelineURL(const std::optional<std::string>& url) override;
     void setQQURL(const std::optional<std::string>& url) override;
 
-    void postShare(const std::vector<std::string>& targets,
-                   const std::optional<std::string>& content,
-                   const std::optional<Image>& image,
-                   Completion completion) override;
+    void postShare(const std::vector<std::string>& targets, const std::optional<std::string>& content,
+        const std::optional<Image>& image, Completion completion) override;
 
     bool handleOpenURL(const std::string& url) override;
 
@@ -70,4 +65,4 @@ private:
     std::uint64_t m_lastShareId = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

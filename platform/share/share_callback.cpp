@@ -29,7 +29,7 @@ std::optional<std::int32_t> parseCode(std::string_view text)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ShareCallback> parseShareCallbackURL(std::string_view url)
 {
@@ -70,7 +70,7 @@ std::optional<ShareCallback> parseShareCallbackURL(std::string_view url)
     }
     if (!code)
         return std::nullopt;
-    return ShareCallback{std::string(scheme), *code};
+    return ShareCallback { std::string(scheme), *code };
 }
 
-}  // namespace webshell
+} // namespace webshell

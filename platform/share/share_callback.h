@@ -20,4 +20,4 @@ struct ShareCallback {
 // "code" makes the answer ambiguous and gives nothing.
 std::optional<ShareCallback> parseShareCallbackURL(std::string_view url);
 
-}  // namespace webshell
+} // namespace webshell

@@ -52,10 +52,8 @@ std::string_view kindName(ShareCard::Kind kind)
     return {};
 }
 
-ShareCard wechatCard(std::string_view target,
-                     const ShareConfiguration& configuration,
-                     const std::string& text,
-                     bool withPicture)
+ShareCard wechatCard(
+    std::string_view target, const ShareConfiguration& configuration, const std::string& text, bool withPicture)
 {
     ShareCard card;
     card.target = std::string(target);
@@ -104,12 +102,10 @@ ShareCard sinaCard(const std::string& text, bool withPicture)
     return card;
 }
 
-}  // namespace
+} // namespace
 
-ShareCardOutcome buildShareCard(std::string_view target,
-                                const ShareConfiguration& configuration,
-                                const std::optional<std::string>& content,
-                                bool withPicture)
+ShareCardOutcome buildShareCard(std::string_view target, const ShareConfiguration& configuration,
+    const std::optional<std::string>& content, bool withPicture)
 {
     const auto service = serviceOfTarget(target);
     if (!service)
@@ -133,9 +129,8 @@ std::string percentEncode(std::string_view text)
     encoded.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                                byte == '~';
+        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
+            || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
         if (unreserved) {
             encoded += c;
         } else {
@@ -147,10 +142,8 @@ std::string percentEncode(std::string_view text)
     return encoded;
 }
 
-std::string handOverURL(const ShareCard& card,
-                        std::string_view applicationScheme,
-                        const std::optional<std::string>& picturePath,
-                        std::string_view callbackURL)
+std::string handOverURL(const ShareCard& card, std::string_view applicationScheme,
+    const std::optional<std::string>& picturePath, std::string_view callbackURL)
 {
     std::string url = std::string(applicationScheme) + "://share?";
     auto add = [&url](std::string_view key, std::string_view value) {
@@ -175,4 +168,4 @@ std::string handOverURL(const ShareCard& card,
     return url;
 }
 
-}  // namespace webshell
+} // namespace webshell

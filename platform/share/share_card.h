@@ -48,19 +48,15 @@ using ShareCardOutcome = std::variant<ShareCard, ShareCardProblem>;
 
 // Builds the card for the target (an aggregator target name) from the configuration's title and links, the text, and
 // whether the share picture goes with it.
-ShareCardOutcome buildShareCard(std::string_view target,
-                                const ShareConfiguration& configuration,
-                                const std::optional<std::string>& content,
-                                bool withPicture);
+ShareCardOutcome buildShareCard(std::string_view target, const ShareConfiguration& configuration,
+    const std::optional<std::string>& content, bool withPicture);
 
 // The URL that opens the target's application with the card; see README.md
 // beside this file.
-std::string handOverURL(const ShareCard& card,
-                        std::string_view applicationScheme,
-                        const std::optional<std::string>& picturePath,
-                        std::string_view callbackURL);
+std::string handOverURL(const ShareCard& card, std::string_view applicationScheme,
+    const std::optional<std::string>& picturePath, std::string_view callbackURL);
 
 // Percent-encodes everything but the unreserved characters of RFC 3986.
 std::string percentEncode(std::string_view text);
 
-}  // namespace webshell
+} // namespace webshell

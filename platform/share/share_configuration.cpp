@@ -24,9 +24,8 @@ bool isValidScheme(std::string_view scheme)
 {
     if (scheme.empty() || !isAsciiLetter(scheme.front()))
         return false;
-    return std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.';
-    });
+    return std::all_of(scheme.begin(), scheme.end(),
+        [](char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '+' || c == '-' || c == '.'; });
 }
 
 std::optional<std::string> qqCallbackScheme(const std::string& appId)
@@ -42,7 +41,7 @@ std::optional<std::string> qqCallbackScheme(const std::string& appId)
     return "QQ" + std::string(digits);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<ShareService> serviceOfTarget(std::string_view target)
 {
@@ -104,4 +103,4 @@ std::string_view targetApplicationScheme(ShareService service)
     return {};
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -53,4 +53,4 @@ std::optional<std::string> callbackScheme(ShareService service, const ShareConfi
 // The scheme under which the service's own application is opened.
 std::string_view targetApplicationScheme(ShareService service);
 
-}  // namespace webshell
+} // namespace webshell

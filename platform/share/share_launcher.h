@@ -26,4 +26,4 @@ public:
     virtual void launch(const std::string& url, std::function<void(bool launched)> done) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -32,8 +32,8 @@ GRef<GAppInfo> defaultHandler(const std::string& scheme)
 // A name for a file of its own inside the cache folder, nothing more.
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
 }
 
 GRef<GdkPixbuf> pixbufFromImage(const Image& picture)
@@ -42,8 +42,8 @@ GRef<GdkPixbuf> pixbufFromImage(const Image& picture)
     if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != expectedSize)
         return {};
     GUnique<GBytes> bytes(g_bytes_new(picture.rgb.data(), picture.rgb.size()));
-    return adoptGRef(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, FALSE, 8, picture.width,
-                                               picture.height, picture.width * 3));
+    return adoptGRef(gdk_pixbuf_new_from_bytes(
+        bytes.get(), GDK_COLORSPACE_RGB, FALSE, 8, picture.width, picture.height, picture.width * 3));
 }
 
 GRef<GdkPixbuf> scaledToFit(GRef<GdkPixbuf> pixbuf, int maxSide)
@@ -58,10 +58,11 @@ GRef<GdkPixbuf> scaledToFit(GRef<GdkPixbuf> pixbuf, int maxSide)
     return adoptGRef(gdk_pixbuf_scale_simple(pixbuf.get(), scaledWidth, scaledHeight, GDK_INTERP_BILINEAR));
 }
 
-}  // namespace
+} // namespace
 
 GioShareLauncher::GioShareLauncher(std::string desktopEntryId)
-    : m_desktopEntryId(std::move(desktopEntryId)), m_cancellable(adoptGRef(g_cancellable_new()))
+    : m_desktopEntryId(std::move(desktopEntryId))
+    , m_cancellable(adoptGRef(g_cancellable_new()))
 {
 }
 
@@ -107,16 +108,16 @@ std::optional<std::string> GioShareLauncher::storePicture(const Image& picture, 
     // Written to a new file and renamed over the old one, so that a target
     // still reading the previous picture is not disturbed, and with a mode
     // that keeps it from other users from the first byte.
-    if (!g_file_set_contents_full(path.get(), png.get(), static_cast<gssize>(size), G_FILE_SET_CONTENTS_CONSISTENT,
-                                  0600, &error.outPtr()))
+    if (!g_file_set_contents_full(
+            path.get(), png.get(), static_cast<gssize>(size), G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error.outPtr()))
         return std::nullopt;
     return std::string(path.get());
 }
 
 void GioShareLauncher::launch(const std::string& url, std::function<void(bool launched)> done)
 {
-    auto* request = new LaunchRequest{m_cancellable, std::move(done)};
+    auto* request = new LaunchRequest { m_cancellable, std::move(done) };
     g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, m_cancellable.get(), didLaunch, request);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -34,4 +34,4 @@ private:
     GRef<GCancellable> m_cancellable;
 };
 
-}  // namespace webshell
+} // namespace webshell

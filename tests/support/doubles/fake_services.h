@@ -214,7 +214,7 @@ public:
         return found->second;
     }
 
-    std::map<std::string, Image> images{{"1024-102429", Image{2, 2, std::vector<std::uint8_t>(2 * 2 * 3)}}};
+    std::map<std::string, Image> images { { "1024-102429", Image { 2, 2, std::vector<std::uint8_t>(2 * 2 * 3) } } };
     mutable std::vector<std::string> lookups;
 };
 

@@ -53,7 +53,7 @@ public:
     {
         if (storeFails)
             return std::nullopt;
-        pictures.push_back({maxSide, name});
+        pictures.push_back({ maxSide, name });
         return "/cache/webshell/" + name;
     }
     void launch(const std::string& url, std::function<void(bool launched)> done) override
@@ -69,7 +69,7 @@ public:
             done(launched);
     }
 
-    std::set<std::string> installedSchemes{"weixin", "mqqapi", "sinaweibo"};
+    std::set<std::string> installedSchemes { "weixin", "mqqapi", "sinaweibo" };
     std::set<std::string> ownSchemes;
     bool storeFails = false;
     std::vector<StoredPicture> pictures;
@@ -77,4 +77,4 @@ public:
     std::vector<std::function<void(bool)>> pendingLaunches;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing
