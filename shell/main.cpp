@@ -10,6 +10,7 @@
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/proc_device_integrity.h"
 #include "platform/linux/resource_image_library.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
@@ -109,7 +110,7 @@ private:
     PendingCredentialStore m_credentialStore;
     PendingPreferences m_preferences;
     PendingAdvertisingIdentifier m_advertisingIdentifier;
-    PendingDeviceIntegrityCheck m_deviceIntegrity;
+    ProcDeviceIntegrityCheck m_deviceIntegrity;
     PendingApplication m_application;
     PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;
