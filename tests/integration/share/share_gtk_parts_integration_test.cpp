@@ -1,15 +1,14 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/gtk_toast_presenter.h"
 #include "platform/linux/resource_image_library.h"
-#include "tests/integration/share/share_test_desktop.h"
+#include "tests/support/integration_environment.h"
+#include "tests/support/main_loop_helpers.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 namespace webshell {
 namespace {
-
-using testing::ShareTestDesktop;
 
 TEST(SharePicture, IsBundledWithTheApplication)
 {
@@ -23,33 +22,13 @@ TEST(SharePicture, IsBundledWithTheApplication)
     EXPECT_FALSE(library.imageNamed("../1024-102429"));
 }
 
-// Xvfb on a display of its own for the GTK tests, stopped at the end.
 class ToastOnScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        GUniqueOutPtr<GError> error;
-        s_display = adoptGRef(
-            g_subprocess_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-                &error.outPtr(), "Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr));
-        ASSERT_TRUE(s_display) << error->message;
-        auto lines = adoptGRef(g_data_input_stream_new(g_subprocess_get_stdout_pipe(s_display.get())));
-        GUnique<char> number(g_data_input_stream_read_line(lines.get(), nullptr, nullptr, &error.outPtr()));
-        ASSERT_TRUE(number) << "Xvfb gave no display number";
-        g_setenv("DISPLAY", (":" + std::string(number.get())).c_str(), TRUE);
-        g_setenv("GDK_BACKEND", "x11", TRUE);
-        g_setenv("GDK_DEBUG", "gl-disable", TRUE);
-        g_setenv("GTK_A11Y", "none", TRUE);
+        ASSERT_TRUE(testing::IntegrationEnvironment::instance().requireDisplay());
         ASSERT_TRUE(gtk_init_check());
     }
-    static void TearDownTestSuite()
-    {
-        if (s_display)
-            g_subprocess_force_exit(s_display.get());
-        s_display = {};
-    }
-
-    static inline GRef<GSubprocess> s_display;
 };
 
 TEST_F(ToastOnScreen, ShowsTheLatestTextThenGoesAway)
@@ -68,7 +47,7 @@ TEST_F(ToastOnScreen, ShowsTheLatestTextThenGoesAway)
             labels += GTK_IS_LABEL(child);
         EXPECT_EQ(labels, 1);
 
-        EXPECT_TRUE(ShareTestDesktop::runMainLoopUntil([&] { return !toasts.visibleTextForTesting(); }));
+        EXPECT_TRUE(testing::runMainLoopUntil([&] { return !toasts.visibleTextForTesting(); }));
         EXPECT_EQ(gtk_widget_get_first_child(overlay), nullptr);
 
         // Gone with its presenter, even while still on screen.

@@ -7,6 +7,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/fake_services.h"
 #include "tests/support/doubles/fake_share.h"
+#include "tests/support/main_loop_helpers.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -104,7 +105,7 @@ TEST_F(ShareHandOver, WeChatCardWithTheDefaultLinkAndItsAnswer)
     const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
     ASSERT_EQ(callbacks, std::vector<std::string> { "wx0123456789abcdef://share?code=200" });
     EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
-    EXPECT_TRUE(ShareTestDesktop::runMainLoopUntil([this] { return !results.empty(); }));
+    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<std::int32_t> { 200 });
     EXPECT_EQ(toasts.toasts, std::vector<std::string> { "分享成功" });
 
@@ -132,7 +133,7 @@ TEST_F(ShareHandOver, QQNewsCardAnswersThroughItsUpperCaseScheme)
     const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
     ASSERT_EQ(callbacks.size(), 1u);
     EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
-    EXPECT_TRUE(ShareTestDesktop::runMainLoopUntil([this] { return !results.empty(); }));
+    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<std::int32_t> { 5052 });
     EXPECT_TRUE(toasts.toasts.empty());
 }

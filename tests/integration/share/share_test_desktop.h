@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace webshell::testing {
 
-// A private desktop for the share tests: XDG folders of its own, desktop
-// entries of fake WeChat and QQ applications (no Sina Weibo), and a stand-in
-// for the shell's own desktop entry that takes the callback schemes of the
-// WeChat identifier "wx0123456789abcdef", the QQ identifier "100424468" and
-// the Sina Weibo key "123456789".
+// A private desktop for the share tests, set up before the first test: XDG
+// folders of its own, desktop entries of fake WeChat and QQ applications (no
+// Sina Weibo), and a stand-in for the shell's own desktop entry that takes
+// the callback schemes of the WeChat identifier "wx0123456789abcdef", the QQ
+// identifier "100424468" and the Sina Weibo key "123456789".
 struct ShareTestDesktop {
     static constexpr char kShellDesktopEntry[] = "webshell-stand-in.desktop";
 
@@ -21,11 +20,10 @@ struct ShareTestDesktop {
     // Forgets what was recorded; the fake targets answer with `code`, or do
     // not answer when it is empty.
     static void reset(const std::string& answerCode);
-    // The lines of a record file, once it has at least `count` of them (or
-    // what it has when the applications never get that far).
+    // The lines of a record file once it has `count` of them, running the
+    // main loop meanwhile; what it has when the applications never get that
+    // far.
     static std::vector<std::string> waitForLines(const std::string& fileName, std::size_t count);
-    // Runs the main loop until the condition holds or a generous limit passes.
-    static bool runMainLoopUntil(const std::function<bool()>& condition);
 };
 
 } // namespace webshell::testing

@@ -1,23 +1,24 @@
-#include "platform/linux/glib_ref.h"
 #include "tests/integration/share/share_test_desktop.h"
 
-#include <gio/gio.h>
+#include "platform/linux/glib_ref.h"
+#include "tests/support/main_loop_helpers.h"
+#include "tests/support/temporary_directory.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
 
 namespace webshell::testing {
 
 namespace {
 
-std::string g_root;
+std::unique_ptr<TemporaryDirectory> g_root;
 
 std::string path(const std::string& relative)
 {
-    return g_root + "/" + relative;
+    return *g_root / relative;
 }
 
 void writeDesktopEntry(const std::string& fileName, const std::string& name, const std::string& schemes)
@@ -37,16 +38,12 @@ std::vector<std::string> readLines(const std::string& file)
     return lines;
 }
 
-// Sets up the private desktop before GLib first reads the XDG folders, and
-// removes it at the end.
+// Runs before any test, so before GLib first reads the XDG folders.
 class PrivateDesktopEnvironment final : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        GUniqueOutPtr<GError> error;
-        GUnique<char> root(g_dir_make_tmp("webshell-share-XXXXXX", &error.outPtr()));
-        ASSERT_TRUE(root) << error->message;
-        g_root = root.get();
+        g_root = std::make_unique<TemporaryDirectory>();
         for (const char* folder : { "data/applications", "config", "config-dirs", "cache", "record" })
             std::filesystem::create_directories(path(folder));
         g_setenv("XDG_DATA_HOME", path("data").c_str(), TRUE);
@@ -59,21 +56,22 @@ public:
         writeDesktopEntry("fake-qq.desktop", "Fake QQ", "x-scheme-handler/mqqapi;");
         writeDesktopEntry(ShareTestDesktop::kShellDesktopEntry, "Shell stand-in",
             "x-scheme-handler/wx0123456789abcdef;x-scheme-handler/qq05fc5b14;x-scheme-handler/wb123456789;");
+        // The desktop looks scheme handlers up in the cache this writes.
         const std::string applications = path("data/applications");
-        const char* updateArguments[] = { "update-desktop-database", applications.c_str(), nullptr };
+        const char* arguments[] = { "update-desktop-database", applications.c_str(), nullptr };
         gint status = 0;
-        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(updateArguments), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
-                        nullptr, nullptr, nullptr, &status, &error.outPtr())
+        GUniqueOutPtr<GError> error;
+        ASSERT_TRUE(g_spawn_sync(nullptr, const_cast<char**>(arguments), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                        nullptr, nullptr, &status, &error.outPtr())
             && g_spawn_check_wait_status(status, nullptr))
             << "update-desktop-database (desktop-file-utils) is needed";
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_root, ignored);
-    }
+    void TearDown() override { g_root.reset(); }
 };
+
+[[maybe_unused]] ::testing::Environment* const g_environment
+    = ::testing::AddGlobalTestEnvironment(new PrivateDesktopEnvironment);
 
 } // namespace
 
@@ -101,23 +99,4 @@ std::vector<std::string> ShareTestDesktop::waitForLines(const std::string& fileN
     return readLines(file);
 }
 
-bool ShareTestDesktop::runMainLoopUntil(const std::function<bool()>& condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        if (!g_main_context_iteration(nullptr, FALSE))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 } // namespace webshell::testing
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new webshell::testing::PrivateDesktopEnvironment);
-    return RUN_ALL_TESTS();
-}
