@@ -159,5 +159,33 @@ TEST_F(ShareHandOver, UndeclaredCallbackSchemeIsOnlyNoted)
     EXPECT_FALSE(aggregator.handleOpenURL("wxfedcba9876543210://share?code=200"));
 }
 
+TEST(SharePictureFile, IsScaledToFitAndKeptPrivate)
+{
+    GioShareLauncher launcher(ShareTestDesktop::kShellDesktopEntry);
+    const Image wide { 300, 100, std::vector<std::uint8_t>(300 * 100 * 3, 0x80) };
+    const auto path = launcher.storePicture(wide, 200, "share-test.png");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, ShareTestDesktop::cacheFolder() + "/webshell/share-test.png");
+    struct stat folder { };
+    ASSERT_EQ(stat((ShareTestDesktop::cacheFolder() + "/webshell").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    GUniqueOutPtr<GError> error;
+    auto stored = adoptGRef(gdk_pixbuf_new_from_file(path->c_str(), &error.outPtr()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 200);
+    EXPECT_EQ(gdk_pixbuf_get_height(stored.get()), 66);
+
+    // A smaller picture keeps its size.
+    ASSERT_TRUE(launcher.storePicture(wide, 1024, "share-test.png"));
+    stored = adoptGRef(gdk_pixbuf_new_from_file(path->c_str(), &error.outPtr()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 300);
+
+    const Image truncated { 300, 100, std::vector<std::uint8_t>(10) };
+    EXPECT_FALSE(launcher.storePicture(truncated, 200, "share-test.png"));
+    for (const char* name : { "", ".", "..", "../escape.png", "sub/share.png" })
+        EXPECT_FALSE(launcher.storePicture(wide, 200, name)) << name;
+}
+
 } // namespace
 } // namespace webshell
