@@ -1,11 +1,43 @@
 #include "platform/linux/gtk_progress_overlay.h"
 
+#include <algorithm>
+
 namespace webshell {
 
 namespace {
 
 constexpr guint kFadeStepMilliseconds = 30;
 constexpr double kFadeStep = 0.1;
+constexpr int kSpinnerSize = 48;
+constexpr double kSpinnerLineWidth = 4;
+constexpr gint64 kSpinnerTurnMicroseconds = G_USEC_PER_SEC;
+
+// The indefinite progress: an arc a quarter of a circle long that turns,
+// drawn in the overlay's text colour. GTK's own spinner draws the icon
+// theme's SVG image, and the SVG renderer it loads for that costs the
+// process about 7 MiB of memory.
+void drawSpinner(GtkDrawingArea* area, cairo_t* cairo, int width, int height, gpointer)
+{
+    GdkRGBA color;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_get_color(gtk_widget_get_style_context(GTK_WIDGET(area)), &color);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(area));
+    const gint64 now = clock ? gdk_frame_clock_get_frame_time(clock) : 0;
+    const double start = 2 * G_PI * static_cast<double>(now % kSpinnerTurnMicroseconds) / kSpinnerTurnMicroseconds;
+    const double radius = (std::min(width, height) - kSpinnerLineWidth) / 2;
+    cairo_set_line_width(cairo, kSpinnerLineWidth);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_ROUND);
+    gdk_cairo_set_source_rgba(cairo, &color);
+    cairo_arc(cairo, width / 2.0, height / 2.0, radius, start, start + G_PI / 2);
+    cairo_stroke(cairo);
+}
+
+gboolean spinnerTick(GtkWidget* spinner, GdkFrameClock*, gpointer)
+{
+    gtk_widget_queue_draw(spinner);
+    return G_SOURCE_CONTINUE;
+}
 
 } // namespace
 
@@ -25,8 +57,9 @@ GtkProgressOverlay::GtkProgressOverlay(GtkOverlay* overlay)
     gtk_style_context_add_provider_for_display(
         gtk_widget_get_display(box), GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    m_spinner = gtk_spinner_new();
-    gtk_widget_set_size_request(m_spinner, 48, 48);
+    m_spinner = gtk_drawing_area_new();
+    gtk_widget_set_size_request(m_spinner, kSpinnerSize, kSpinnerSize);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_spinner), drawSpinner, nullptr, nullptr);
     m_icon = gtk_image_new_from_icon_name("dialog-error-symbolic");
     gtk_image_set_pixel_size(GTK_IMAGE(m_icon), 48);
     m_label = gtk_label_new(nullptr);
@@ -60,7 +93,7 @@ void GtkProgressOverlay::showError(const std::string& text)
 void GtkProgressOverlay::dismiss()
 {
     cancelTimers();
-    gtk_spinner_stop(GTK_SPINNER(m_spinner));
+    stopSpinning();
     gtk_widget_set_visible(m_box.get(), FALSE);
 }
 
@@ -84,12 +117,19 @@ void GtkProgressOverlay::present(bool error, const std::optional<std::string>& t
     gtk_widget_set_visible(m_spinner, !error);
     gtk_widget_set_visible(m_icon, error);
     if (error)
-        gtk_spinner_stop(GTK_SPINNER(m_spinner));
-    else
-        gtk_spinner_start(GTK_SPINNER(m_spinner));
+        stopSpinning();
+    else if (!m_spinnerTick)
+        m_spinnerTick = gtk_widget_add_tick_callback(m_spinner, spinnerTick, nullptr, nullptr);
     gtk_label_set_text(GTK_LABEL(m_label), text.value_or("").c_str());
     gtk_widget_set_visible(m_label, text && !text->empty());
     gtk_widget_set_visible(m_box.get(), TRUE);
+}
+
+void GtkProgressOverlay::stopSpinning()
+{
+    if (m_spinnerTick)
+        gtk_widget_remove_tick_callback(m_spinner, m_spinnerTick);
+    m_spinnerTick = 0;
 }
 
 void GtkProgressOverlay::cancelTimers()

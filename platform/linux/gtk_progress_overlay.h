@@ -26,6 +26,7 @@ public:
 
 private:
     void present(bool error, const std::optional<std::string>& text);
+    void stopSpinning();
     void cancelTimers();
     static gboolean errorTimeElapsed(gpointer data);
     static gboolean fadeStep(gpointer data);
@@ -34,6 +35,7 @@ private:
     GtkWidget* m_spinner = nullptr;
     GtkWidget* m_icon = nullptr;
     GtkWidget* m_label = nullptr;
+    guint m_spinnerTick = 0;
     guint m_errorTimer = 0;
     guint m_fadeTimer = 0;
 };
