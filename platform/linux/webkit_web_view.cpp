@@ -3,6 +3,7 @@
 #include <jsc/jsc.h>
 
 #include <memory>
+#include <utility>
 
 namespace webshell {
 
@@ -69,6 +70,7 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(const Rect& frame)
 
 WebKitWebViewAdapter::~WebKitWebViewAdapter()
 {
+    evaluateJoinedScripts();
     g_cancellable_cancel(m_cancellable.get());
 }
 
@@ -99,6 +101,7 @@ void WebKitWebViewAdapter::loadURL(const std::string& url)
 {
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr))
         return;
+    evaluateJoinedScripts();
     webkit_web_view_load_uri(m_webView.get(), url.c_str());
 }
 
@@ -110,8 +113,40 @@ std::string WebKitWebViewAdapter::pageURL() const
 
 void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion)
 {
+    // Scripts that want no answer (page messages, which come many to a turn
+    // when a handler answers a whole queue) are joined until the main loop
+    // turns: one evaluation costs the web process one task where one per
+    // script costs a task each. A block and a catch per script keep one
+    // that throws from stopping the next; its error had no reader anyway.
+    if (!completion) {
+        m_joinedScripts.append("try {\n").append(script).append("\n} catch (e) { }\n");
+        if (!m_joinedScriptsSource)
+            m_joinedScriptsSource = g_idle_add_full(G_PRIORITY_DEFAULT, joinedScriptsDue, this, nullptr);
+        return;
+    }
+    // Scripts run in the order they were asked for.
+    evaluateJoinedScripts();
     webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
         nullptr, m_cancellable.get(), evaluationFinished, new PendingEvaluation { std::move(completion) });
+}
+
+void WebKitWebViewAdapter::evaluateJoinedScripts()
+{
+    if (m_joinedScriptsSource)
+        g_source_remove(std::exchange(m_joinedScriptsSource, 0));
+    if (m_joinedScripts.empty())
+        return;
+    const std::string scripts = std::exchange(m_joinedScripts, {});
+    webkit_web_view_evaluate_javascript(m_webView.get(), scripts.data(), static_cast<gssize>(scripts.size()), nullptr,
+        nullptr, nullptr, nullptr, nullptr);
+}
+
+gboolean WebKitWebViewAdapter::joinedScriptsDue(gpointer data)
+{
+    auto* self = static_cast<WebKitWebViewAdapter*>(data);
+    self->m_joinedScriptsSource = 0;
+    self->evaluateJoinedScripts();
+    return G_SOURCE_REMOVE;
 }
 
 gboolean WebKitWebViewAdapter::decidePolicy(

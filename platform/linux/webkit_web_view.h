@@ -6,6 +6,8 @@
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 
+#include <string>
+
 namespace webshell {
 
 // The web view on WebKitGTK: navigation questions come from "decide-policy",
@@ -29,6 +31,8 @@ public:
     WebKitWebView* webView() const { return m_webView.get(); }
 
 private:
+    void evaluateJoinedScripts();
+    static gboolean joinedScriptsDue(gpointer data);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, char* failingURI, GError*, gpointer);
@@ -39,6 +43,10 @@ private:
     // reaches a destroyed adapter.
     GRef<GCancellable> m_cancellable;
     WebViewDelegate* m_delegate = nullptr;
+    // Scripts without a completion asked for in this turn of the main loop,
+    // each in a block of its own, to be evaluated as one.
+    std::string m_joinedScripts;
+    guint m_joinedScriptsSource = 0;
     // WebKit reports a finished load after a failed one; the delegate hears
     // only one of the two.
     bool m_loadFailed = false;
