@@ -56,8 +56,8 @@ public:
     // statement's value as text, or nothing when the evaluation failed or
     // gave no text; it runs on the main loop after this call has returned.
     // A script without a completion may be evaluated together with others as
-    // a block of its own: names it declares with let, const or class stay in
-    // it, and an exception it throws stops only itself.
+    // a block of its own: names it declares with let, const or class may stay
+    // in it, and an exception it throws stops only itself.
     using ScriptCompletion = std::function<void(std::optional<std::string> result)>;
     virtual void evaluateScript(const std::string& script, ScriptCompletion completion = {}) = 0;
 };

@@ -114,14 +114,21 @@ std::string WebKitWebViewAdapter::pageURL() const
 void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion)
 {
     // Scripts that want no answer (page messages, which come many to a turn
-    // when a handler answers a whole queue) are joined until the main loop
-    // turns: one evaluation costs the web process one task where one per
-    // script costs a task each. A block and a catch per script keep one
-    // that throws from stopping the next; its error had no reader anyway.
+    // when a handler answers a whole queue) are joined: the first of a turn
+    // of the main loop goes at once and as it is, so that a lone message
+    // waits for nothing and costs nothing more, and the others of the turn
+    // go as one evaluation when the loop turns, which costs the web process
+    // one task where one per script costs a task each. A block and a catch
+    // per joined script keep one that throws from stopping the next; its
+    // error had no reader anyway.
     if (!completion) {
-        m_joinedScripts.append("try {\n").append(script).append("\n} catch (e) { }\n");
-        if (!m_joinedScriptsSource)
-            m_joinedScriptsSource = g_idle_add_full(G_PRIORITY_DEFAULT, joinedScriptsDue, this, nullptr);
+        if (m_joinedScriptsSource) {
+            m_joinedScripts.append("try {\n").append(script).append("\n} catch (e) { }\n");
+            return;
+        }
+        webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+            nullptr, nullptr, nullptr, nullptr);
+        m_joinedScriptsSource = g_idle_add_full(G_PRIORITY_DEFAULT, joinedScriptsDue, this, nullptr);
         return;
     }
     // Scripts run in the order they were asked for.
