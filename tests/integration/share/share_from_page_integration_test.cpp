@@ -96,6 +96,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         sandbox.writeSettings(backend.origin());
         devbackend::addServiceEndpoints(backend);
         backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
