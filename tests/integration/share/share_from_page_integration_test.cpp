@@ -91,6 +91,21 @@ std::map<std::string, std::string> queryOf(const std::string& url)
     return query;
 }
 
+// The windows of the shell that are mapped on the test display: the main
+// window, and one more for each alert on screen.
+std::size_t visibleShellWindows()
+{
+    const char* arguments[] = { "xdotool", "search", "--onlyvisible", "--classname", "webshell", nullptr };
+    char* output = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(arguments), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &output, nullptr, nullptr,
+            nullptr))
+        return 0;
+    const std::string windows = output ? output : "";
+    g_free(output);
+    return static_cast<std::size_t>(std::count(windows.begin(), windows.end(), '\n'));
+}
+
 class ShareFromThePage : public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,6 +230,17 @@ TEST_F(ShareFromThePage, CancelledShareWritesNothing)
     ASSERT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
     const auto lines = shell->lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "分享成功！"), 0);
+}
+
+TEST_F(ShareFromThePage, TargetThatIsNotInstalledShowsAnAlert)
+{
+    const std::string request = Json { { "type", "UMShareToSina" }, { "content", "正文" } }.dump();
+    serve({ request });
+    auto shell = sandbox.launch();
+
+    EXPECT_EQ(answerAt(0), Json(request));
+    EXPECT_TRUE(runMainLoopUntil([] { return visibleShellWindows() == 2; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(readLines(record() + "/handed-over.txt").empty());
 }
 
 } // namespace
