@@ -13,8 +13,11 @@
 #include "platform/linux/gtk_image_picker.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/gtk_window_fader.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/linux_application.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/proc_device_integrity.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -73,8 +76,10 @@ private:
         m_alerts = std::make_unique<GtkAlertPresenter>(window.window);
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
-        m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
-        m_delegate->window = &m_window;
+        m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
+        m_window = std::make_unique<GtkWindowFader>(window.window);
+        m_delegate = std::make_unique<AppDelegate>(*m_application, m_pushService, m_shareAggregator, *m_settings);
+        m_delegate->window = m_window.get();
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
@@ -86,7 +91,7 @@ private:
             m_notificationCenter,
             m_advertisingIdentifier,
             m_deviceIntegrity,
-            m_application,
+            *m_application,
             *m_alerts,
             m_pushService,
             m_shareAggregator,
@@ -102,8 +107,12 @@ private:
 
     void openURLs(const std::vector<std::string>& urls)
     {
-        for (const auto& url : urls)
-            m_delegate->openURL(url, {}, std::nullopt);
+        // The URL itself stays out of the log: a share target's answer may
+        // carry an authorization code.
+        for (const auto& url : urls) {
+            const bool handled = m_delegate->openURL(url, {}, std::nullopt);
+            consoleLog(std::string("incoming URL handled: ") + (handled ? "YES" : "NO"));
+        }
     }
 
     std::optional<LaunchSettings> m_settings;
@@ -113,14 +122,14 @@ private:
     PendingCredentialStore m_credentialStore;
     PendingPreferences m_preferences;
     PendingAdvertisingIdentifier m_advertisingIdentifier;
-    PendingDeviceIntegrityCheck m_deviceIntegrity;
-    PendingApplication m_application;
+    ProcDeviceIntegrityCheck m_deviceIntegrity;
     PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
     FileDocumentStore m_documents;
     JpegImageCodec m_imageCodec;
     GioPhotoLibrary m_photoLibrary;
-    PendingWindow m_window;
+    std::unique_ptr<LinuxApplication> m_application;
+    std::unique_ptr<GtkWindowFader> m_window;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
     std::unique_ptr<GtkAlertPresenter> m_alerts;
     std::unique_ptr<GtkScreenView> m_screenView;

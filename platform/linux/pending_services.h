@@ -4,9 +4,7 @@
 // available" and does nothing; each goes away when its implementation lands.
 
 #include "platform/advertising_identifier.h"
-#include "platform/application.h"
 #include "platform/credential_store.h"
-#include "platform/device_integrity.h"
 #include "platform/http_session.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
@@ -48,21 +46,6 @@ public:
     std::optional<std::string> identifier() override { return std::nullopt; }
 };
 
-class PendingDeviceIntegrityCheck final : public DeviceIntegrityCheck {
-public:
-    bool isCompromised() const override { return false; }
-};
-
-class PendingApplication final : public Application {
-public:
-    bool formsURL(const std::string&) const override { return false; }
-    void openURL(const std::string&) override { }
-    bool canOpenURL(const std::string&) const override { return false; }
-    void setApplicationIconBadgeNumber(int) override { }
-    void setPasteboardString(const std::string&) override { }
-    void exitProcess(int status) override { std::exit(status); }
-};
-
 class PendingPushService final : public PushService {
 public:
     void setup(const OptionalJson&, const std::string&, const std::string&, bool) override { }
@@ -90,11 +73,6 @@ public:
     {
     }
     bool handleOpenURL(const std::string&) override { return false; }
-};
-
-class PendingWindow final : public Window {
-public:
-    void fadeOut(double, std::function<void(bool)> completion) override { completion(false); }
 };
 
 } // namespace webshell
