@@ -6,6 +6,8 @@
 #include "platform/multipart_form.h"
 #include "platform/progress_overlay.h"
 #include "shell/backend.h"
+#include "shell/bridge/page_bridge.h"
+#include "shell/page_answer_log.h"
 #include "shell/view_controller.h"
 
 #include <cstdio>
@@ -87,6 +89,8 @@ void ViewController::uploadDidSucceed(const OptionalJson& answer)
             imageURL = *success;
     }
     consoleLog(describe(imageURL));
+    if (imageURL)
+        _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }
 
 void ViewController::uploadDidFail(const HttpError& error)

@@ -62,10 +62,7 @@ void GtkImagePicker::present()
 
 void GtkImagePicker::dismiss()
 {
-    m_chooserResponse.reset();
-    if (m_chooser)
-        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(m_chooser.get()));
-    m_chooser = {};
+    closeChooser();
     m_closeRequest.reset();
     if (m_window)
         gtk_window_destroy(GTK_WINDOW(m_window.get()));
@@ -73,6 +70,14 @@ void GtkImagePicker::dismiss()
     m_camera.reset();
     m_editor.reset();
     m_referenceURL.reset();
+}
+
+void GtkImagePicker::closeChooser()
+{
+    m_chooserResponse.reset();
+    if (m_chooser)
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(m_chooser.get()));
+    m_chooser = {};
 }
 
 void GtkImagePicker::presentLibrary()
@@ -93,6 +98,8 @@ void GtkImagePicker::didRespondToChooser(GtkNativeDialog* chooser, int response,
 {
     auto file = response == GTK_RESPONSE_ACCEPT ? adoptGRef(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser)))
                                                 : GRef<GFile>();
+    // The chooser has done its part; only the editor stays on screen.
+    picker->closeChooser();
     if (!file) {
         picker->cancel();
         return;

@@ -3,30 +3,20 @@
 #include "platform/linux/gtk_alert_presenter.h"
 #include "platform/linux/gtk_image_picker.h"
 #include "tests/integration/x11_window.h"
+#include "tests/support/integration_environment.h"
+#include "tests/support/main_loop_helpers.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
 namespace webshell {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Turns the main loop until the condition holds or the time-out has passed.
-bool runUntil(const std::function<bool()>& condition, std::chrono::seconds timeout = 60s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        g_usleep(2000);
-    }
-    return true;
-}
+using testing::IntegrationEnvironment;
+using testing::runMainLoopUntil;
 
 // Runs xdotool as a user's keyboard and mouse, turning the main loop meanwhile
 // so that the windows answer.
@@ -44,7 +34,7 @@ bool xdotool(std::vector<std::string> arguments)
     g_subprocess_wait_async(
         process.get(), nullptr, [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
         &done);
-    return runUntil([&] { return done; }) && g_subprocess_get_successful(process.get());
+    return runMainLoopUntil([&] { return done; }) && g_subprocess_get_successful(process.get());
 }
 
 std::string xid(GtkWidget* window)
@@ -55,7 +45,8 @@ std::string xid(GtkWidget* window)
 // Gives the window the keyboard, as a click on it would.
 bool focus(GtkWidget* window)
 {
-    return runUntil([&] { return gtk_widget_get_mapped(window); }) && xdotool({ "windowfocus", "--sync", xid(window) });
+    return runMainLoopUntil([&] { return gtk_widget_get_mapped(window); })
+        && xdotool({ "windowfocus", "--sync", xid(window) });
 }
 
 // The first mapped top-level window of the type, other than the parent.
@@ -100,21 +91,15 @@ std::array<std::uint8_t, 3> pixel(const Image& image, int x, int y)
 
 class ImagePickerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check()) << "no display"; }
     void SetUp() override
     {
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(gtk_init_check());
         parent = GRef<GtkWidget>(gtk_window_new());
         gtk_window_set_default_size(GTK_WINDOW(parent.get()), 400, 300);
         gtk_window_present(GTK_WINDOW(parent.get()));
-        GUniqueOutPtr<GError> error;
-        m_folder.reset(g_dir_make_tmp("webshell-picker-XXXXXX", &error.outPtr()));
-        ASSERT_TRUE(m_folder);
     }
-    void TearDown() override
-    {
-        gtk_window_destroy(GTK_WINDOW(parent.get()));
-        std::filesystem::remove_all(m_folder.get());
-    }
+    void TearDown() override { gtk_window_destroy(GTK_WINDOW(parent.get())); }
 
     // A picture of three upright stripes, red, green and blue, 30 pixels each.
     std::string writeStripes(const char* name)
@@ -128,7 +113,7 @@ protected:
                 p[2] = x >= 60 ? 255 : 0;
             }
         }
-        const std::string path = std::string(m_folder.get()) + "/" + name;
+        const std::string path = m_folder / name;
         EXPECT_TRUE(gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", nullptr, nullptr));
         return path;
     }
@@ -137,7 +122,7 @@ protected:
     void chooseInFileChooser(const std::string& path)
     {
         GtkWidget* chooser = nullptr;
-        ASSERT_TRUE(runUntil([&] { return (chooser = toplevelOfType(GTK_TYPE_FILE_CHOOSER_DIALOG)); }));
+        ASSERT_TRUE(runMainLoopUntil([&] { return (chooser = toplevelOfType(GTK_TYPE_FILE_CHOOSER_DIALOG)); }));
         ASSERT_TRUE(focus(chooser));
         ASSERT_TRUE(xdotool({ "type", "--delay", "20", path }));
         ASSERT_TRUE(xdotool({ "key", "Return" }));
@@ -147,7 +132,7 @@ protected:
     RecordingDelegate delegate;
 
 private:
-    GUnique<char> m_folder;
+    testing::TemporaryDirectory m_folder;
 };
 
 TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
@@ -160,18 +145,18 @@ TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
     picker.setSourceType(ImagePickerSourceType::Camera);
     picker.present();
 
-    ASSERT_TRUE(runUntil([&] { return titled(picker.windowForTesting(), "拍照"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "拍照"); }));
     GtkWidget* window = GTK_WIDGET(picker.windowForTesting());
     // The shutter opens once the first frame is on screen.
-    ASSERT_TRUE(runUntil([&] {
+    ASSERT_TRUE(runMainLoopUntil([&] {
         GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(window));
         return focused && gtk_widget_get_sensitive(focused);
     }));
     ASSERT_TRUE(focus(window));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
 
     ASSERT_TRUE(delegate.finished->editedImage);
     const Image& square = *delegate.finished->editedImage;
@@ -194,9 +179,9 @@ TEST_F(ImagePickerTest, LibraryPictureIsChosenCroppedAndNamed)
     picker.present();
     chooseInFileChooser(path);
 
-    ASSERT_TRUE(runUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
 
     // The square is the centre of the picture: the green stripe.
     ASSERT_TRUE(delegate.finished->editedImage);
@@ -212,7 +197,7 @@ TEST_F(ImagePickerTest, LibraryPictureIsChosenCroppedAndNamed)
     std::optional<std::optional<std::string>> fileName;
     library.fileNameForReference(
         *delegate.finished->referenceURL, [&](std::optional<std::string> name) { fileName = name; });
-    ASSERT_TRUE(runUntil([&] { return fileName.has_value(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return fileName.has_value(); }));
     EXPECT_EQ(*fileName, "Stripes.PNG");
 }
 
@@ -224,7 +209,7 @@ TEST_F(ImagePickerTest, CropSquareFollowsADrag)
     picker.setAllowsEditing(true);
     picker.present();
     chooseInFileChooser(path);
-    ASSERT_TRUE(runUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
     const std::string window = xid(GTK_WIDGET(picker.windowForTesting()));
 
     // The chooser's completion popup holds the pointer until the next click,
@@ -238,7 +223,7 @@ TEST_F(ImagePickerTest, CropSquareFollowsADrag)
         "250", "sleep", "0.2", "mouseup", "1" }));
     ASSERT_TRUE(focus(GTK_WIDGET(picker.windowForTesting())));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
 
     ASSERT_TRUE(delegate.finished->editedImage);
     EXPECT_EQ(pixel(*delegate.finished->editedImage, 15, 15), (std::array<std::uint8_t, 3> { 0, 0, 255 }));
@@ -253,17 +238,17 @@ TEST_F(ImagePickerTest, CancelAnywhereReportsACancel)
     // In the file chooser.
     picker.present();
     GtkWidget* chooser = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (chooser = toplevelOfType(GTK_TYPE_FILE_CHOOSER_DIALOG)); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return (chooser = toplevelOfType(GTK_TYPE_FILE_CHOOSER_DIALOG)); }));
     ASSERT_TRUE(focus(chooser));
     ASSERT_TRUE(xdotool({ "key", "Escape" }));
-    ASSERT_TRUE(runUntil([&] { return delegate.cancels == 1; }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 1; }));
 
     // In the crop editor, by closing its window.
     picker.present();
     chooseInFileChooser(writeStripes("stripes.png"));
-    ASSERT_TRUE(runUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
     gtk_window_close(picker.windowForTesting());
-    ASSERT_TRUE(runUntil([&] { return delegate.cancels == 2; }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 2; }));
     EXPECT_EQ(picker.windowForTesting(), nullptr);
     EXPECT_FALSE(delegate.finished);
 }
@@ -278,9 +263,9 @@ TEST_F(ImagePickerTest, UnreadablePictureIsReportedAndCancelled)
     picker.present();
     chooseInFileChooser(path);
 
-    ASSERT_TRUE(runUntil([&] { return delegate.cancels == 1; }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 1; }));
     GtkWidget* alert = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); }));
     EXPECT_FALSE(delegate.finished);
 }
 
@@ -289,7 +274,7 @@ TEST_F(ImagePickerTest, AlertShowsItsTextsAndClosesOnItsButton)
     GtkAlertPresenter alerts(GTK_WINDOW(parent.get()));
     alerts.showAlert("Error", "你没有摄像头", "Drat!");
     GtkWidget* alert = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); }));
     GUniqueOutPtr<char> title;
     GUniqueOutPtr<char> message;
     g_object_get(alert, "text", &title.outPtr(), "secondary-text", &message.outPtr(), nullptr);
@@ -300,7 +285,7 @@ TEST_F(ImagePickerTest, AlertShowsItsTextsAndClosesOnItsButton)
 
     ASSERT_TRUE(focus(alert));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    EXPECT_TRUE(runUntil([&] { return !toplevelOfType(GTK_TYPE_MESSAGE_DIALOG); }));
+    EXPECT_TRUE(runMainLoopUntil([&] { return !toplevelOfType(GTK_TYPE_MESSAGE_DIALOG); }));
 }
 
 TEST_F(ImagePickerTest, CameraIsUnavailableWithoutAVideoSource)

@@ -1,13 +1,14 @@
 #include "platform/linux/file_document_store.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -89,18 +90,6 @@ TEST(JpegImageCodec, RefusesWhatIsNoPicture)
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        GUniqueOutPtr<GError> error;
-        m_root.reset(g_dir_make_tmp("webshell-documents-XXXXXX", &error.outPtr()));
-        ASSERT_TRUE(m_root);
-        directory = std::string(m_root.get()) + "/data/webshell/Documents";
-    }
-    void TearDown() override
-    {
-        const std::string command = "rm -rf '" + std::string(m_root.get()) + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
     static int mode(const std::string& path)
     {
         struct stat status { };
@@ -109,19 +98,13 @@ protected:
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        std::unique_ptr<GDir, DirCloser> dir(g_dir_open(directory.c_str(), 0, nullptr));
-        while (const char* name = g_dir_read_name(dir.get()))
-            names.emplace_back(name);
+        for (const auto& entry : std::filesystem::directory_iterator(directory))
+            names.push_back(entry.path().filename());
         return names;
     }
 
-    std::string directory;
-
-private:
-    struct DirCloser {
-        void operator()(GDir* dir) const { g_dir_close(dir); }
-    };
-    GUnique<char> m_root;
+    testing::TemporaryDirectory root;
+    const std::string directory = root / "data/webshell/Documents";
 };
 
 TEST_F(DocumentStoreTest, KeepsPicturesPrivateAndReplacesThemWhole)
