@@ -38,13 +38,22 @@ void ViewController::saveImage(
     const std::optional<Image>& image, const std::string& name, const std::string& fileExtension)
 {
     const std::string path = m_env.documents.documentsDirectory() + "/" + name;
+    bool stored = false;
     {
         // The encoded picture is released before the upload reads it back.
         const auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
-        if (bytes && m_env.documents.writeAtomically(path, *bytes))
-            consoleLog("filePath=" + path);
+        stored = bytes && m_env.documents.writeAtomically(path, *bytes);
     }
+    if (stored)
+        consoleLog("filePath=" + path);
     consoleLog("imageFileName=" + name);
+
+    // An earlier picture of the same name must not go out in place of the one
+    // the user has just chosen.
+    if (!stored) {
+        m_env.overlay.showError(kUploadFailedText);
+        return;
+    }
     uploadImage(path, fileExtension);
 }
 

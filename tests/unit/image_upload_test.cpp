@@ -155,20 +155,36 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
     }
 }
 
-TEST_F(ImageUpload, FailedWriteUploadsAnEarlierFileOrNothing)
+TEST_F(ImageUpload, PictureThatCannotBeStoredIsNeverReplacedByAnEarlierOne)
 {
-    platform.documents.writeFails = true;
-    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
-    EXPECT_FALSE(console.contains("filePath=" + kStoredPath));
-    EXPECT_TRUE(console.contains("imageFileName=temp.jpg"));
-    EXPECT_EQ(platform.session().requests.size(), 1u);
-    EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
+    struct {
+        const char* name;
+        bool writeFails;
+        std::optional<Image> picture;
+        bool earlierFile;
+    } cases[] = {
+        { "failed write", true, Image { 1, 1, { 0, 0, 0 } }, false },
+        { "failed write over an earlier file", true, Image { 1, 1, { 0, 0, 0 } }, true },
+        { "no picture over an earlier file", false, std::nullopt, true },
+    };
+    for (const auto& c : cases) {
+        ConsoleCapture capture;
+        TestPlatform p;
+        ViewController s(p.environment());
+        s.viewDidLoad();
+        p.documents.writeFails = c.writeFails;
+        if (c.earlierFile)
+            p.documents.files[kStoredPath] = "earlier picture";
 
-    platform.documents.files[kStoredPath] = "earlier picture";
-    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
-    EXPECT_EQ(platform.documents.files.at(kStoredPath), "earlier picture");
-    ASSERT_EQ(platform.session().requests.size(), 2u);
-    EXPECT_EQ(formFields(platform.session().requests[1].body).at("img_path"), base64("earlier picture"));
+        s.saveImage(c.picture, "temp.jpg", "jpg");
+        EXPECT_FALSE(capture.contains("filePath=" + kStoredPath)) << c.name;
+        EXPECT_TRUE(capture.contains("imageFileName=temp.jpg")) << c.name;
+        EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
+        EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
+        EXPECT_EQ(p.documents.files.count(kStoredPath) ? p.documents.files.at(kStoredPath) : "",
+            c.earlierFile ? "earlier picture" : "")
+            << c.name;
+    }
 }
 
 TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
