@@ -1,4 +1,5 @@
 #include "platform/linux/glib_main_loop.h"
+#include "platform/linux/glib_ref.h"
 #include "platform/linux/push/mqtt_push_service.h"
 #include "platform/notification_center.h"
 #include "tests/integration/push/mosquitto_broker.h"
@@ -102,7 +103,8 @@ protected:
         clients.clear();
         g_unlink((dataDirectory + "/push-registration.json").c_str());
         g_rmdir(dataDirectory.c_str());
-        g_rmdir(g_path_get_dirname(dataDirectory.c_str()));
+        GUnique<char> parent(g_path_get_dirname(dataDirectory.c_str()));
+        g_rmdir(parent.get());
     }
 
     Client& launch(std::chrono::milliseconds aliasTimeout = std::chrono::seconds(10),
