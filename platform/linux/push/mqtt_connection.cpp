@@ -57,7 +57,8 @@ void MqttConnection::setCallbacks() {
     mosquitto_connect_v5_callback_set(
         client, [](mosquitto*, void* self, int reasonCode, int, const mosquitto_property*) {
             auto* connection = static_cast<MqttConnection*>(self);
-            connection->m_connectionAnswered = true;
+            if (reasonCode < 0x80)
+                connection->m_connectionAccepted = true;
             connection->deliver([reasonCode](Events& events) { events.connected(reasonCode); });
         });
     mosquitto_disconnect_v5_callback_set(client, [](mosquitto*, void* self, int,
@@ -102,20 +103,17 @@ void MqttConnection::deliver(std::function<void(Events&)> event) {
 void MqttConnection::run() {
     mosquitto* client = m_client.get();
     auto retryDelay = m_endpoint.firstRetryDelay;
-    bool firstAttempt = true;
     while (!m_stopping) {
         // The host lookup happens here, on the network thread, and a failed
         // lookup is retried like any other failure.
-        int status = firstAttempt ? mosquitto_connect_async(client, m_endpoint.host.c_str(),
-                                                            m_endpoint.port, kKeepAliveSeconds)
-                                  : mosquitto_reconnect_async(client);
-        firstAttempt = false;
+        int status = mosquitto_connect_async(client, m_endpoint.host.c_str(), m_endpoint.port,
+                                             kKeepAliveSeconds);
         while (status == MOSQ_ERR_SUCCESS && !m_stopping)
             status = mosquitto_loop(client, kLoopTimeoutMilliseconds, 1);
 
-        // A broker that answered deserves a quick retry; one that keeps
-        // failing is tried less and less often.
-        if (m_connectionAnswered.exchange(false))
+        // A connection that was up is retried soon; a broker that keeps
+        // failing or refusing is tried less and less often.
+        if (m_connectionAccepted.exchange(false))
             retryDelay = m_endpoint.firstRetryDelay;
         std::unique_lock lock(m_stopMutex);
         m_stopCondition.wait_for(lock, retryDelay, [this] { return m_stopping.load(); });

@@ -70,7 +70,7 @@ private:
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_connectionAnswered{false};
+    std::atomic<bool> m_connectionAccepted{false};
     std::thread m_thread;
 };
 

@@ -108,7 +108,7 @@ void MqttPushService::registerForRemoteNotificationTypes(unsigned types) {
     const bool wasFollowing = m_notificationTypes != 0;
     m_notificationTypes = types;
     if (m_loggedIn && !wasFollowing && types != 0)
-        m_connection->subscribe(inboundTopics());
+        m_connection->subscribe(followedTopics());
 }
 
 // Nothing on Linux hands out a device token, so nothing calls this there; a
@@ -228,12 +228,7 @@ void MqttPushService::published(int messageId, int reasonCode) {
 }
 
 void MqttPushService::logIn() {
-    std::vector<std::string> topics = inboundTopics();
-    if (m_alias) {
-        const auto alias = aliasTopics(*m_alias);
-        topics.insert(topics.end(), alias.begin(), alias.end());
-    }
-    m_loginMessageId = m_connection->subscribe(topics);
+    m_loginMessageId = m_connection->subscribe(followedTopics());
 }
 
 void MqttPushService::subscribed(int messageId, const std::vector<int>& grantedQoS) {
@@ -253,9 +248,7 @@ void MqttPushService::received(const std::string& topic, const std::string& payl
     const auto isOneOf = [&topic](const std::vector<std::string>& topics) {
         return std::find(topics.begin(), topics.end(), topic) != topics.end();
     };
-    const bool forThisDevice =
-        isOneOf(inboundTopics()) || (m_alias && isOneOf(aliasTopics(*m_alias)));
-    if (!forThisDevice)
+    if (!isOneOf(followedTopics()))
         return;
 
     const std::string_view name(topic);
@@ -281,6 +274,15 @@ std::vector<std::string> MqttPushService::inboundTopics() const {
     std::vector<std::string> topics = {deviceTopic(push_topics::kMessage)};
     if (m_notificationTypes != 0)
         topics.push_back(deviceTopic(push_topics::kNotification));
+    return topics;
+}
+
+std::vector<std::string> MqttPushService::followedTopics() const {
+    std::vector<std::string> topics = inboundTopics();
+    if (m_alias) {
+        const auto alias = aliasTopics(*m_alias);
+        topics.insert(topics.end(), alias.begin(), alias.end());
+    }
     return topics;
 }
 

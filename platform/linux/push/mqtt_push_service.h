@@ -73,7 +73,9 @@ private:
     void received(const std::string& topic, const std::string& payload);
 
     void logIn();
+    // The device's own topics, then those of its confirmed alias.
     std::vector<std::string> inboundTopics() const;
+    std::vector<std::string> followedTopics() const;
     std::vector<std::string> aliasTopics(const std::string& alias) const;
     void finishAliasRequest(std::uint64_t requestId, std::int32_t resultCode);
     void sendReports();

@@ -209,6 +209,17 @@ TEST_F(PushServiceIntegration, ABrokerRestartClosesAndLogsInAgain) {
               Json({{"alias", "pmr_tag_2"}}));
 }
 
+TEST_F(PushServiceIntegration, AClientStartedBeforeItsBrokerConnectsOnceItIsUp) {
+    broker.stop();
+    Client& client = launch();
+    EXPECT_EQ(client.service.registrationID(), "");
+    broker.start();
+    client.waitFor(kPushNetworkDidLoginNotification);
+    EXPECT_EQ(client.names,
+              (Names{kPushNetworkDidSetupNotification, kPushNetworkDidRegisterNotification,
+                     kPushNetworkDidLoginNotification}));
+}
+
 TEST_F(PushServiceIntegration, AnUnconfirmedAliasTimesOutOnce) {
     Client& client = launch(std::chrono::milliseconds(300));
     client.waitFor(kPushNetworkDidLoginNotification);
