@@ -21,6 +21,10 @@ namespace webshell {
 // it connects, and after every failure or loss reconnects with a growing
 // delay, until it is destroyed. What happens on the connection reaches the
 // owner only on the main loop.
+//
+// The thread is ours rather than libmosquitto's (mosquitto_loop_start) so
+// that even the first connection, host lookup included, stays off the main
+// thread: a slow name server must not hold up the window.
 class MqttConnection {
 public:
     // All called on the main loop.
