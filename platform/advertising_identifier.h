@@ -14,4 +14,4 @@ public:
     virtual std::optional<std::string> identifier() = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

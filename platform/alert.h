@@ -9,9 +9,8 @@ class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
 
-    virtual void showAlert(const std::string& title,
-                           const std::string& message,
-                           const std::string& cancelButtonTitle) = 0;
+    virtual void showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle)
+        = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -33,4 +33,4 @@ public:
     virtual void fadeOut(double durationSeconds, std::function<void(bool finished)> completion) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -8,19 +8,22 @@ namespace webshell {
 
 namespace {
 
-std::mutex& sinkMutex() {
+std::mutex& sinkMutex()
+{
     static std::mutex mutex;
     return mutex;
 }
 
-ConsoleSink& sink() {
+ConsoleSink& sink()
+{
     static ConsoleSink sink;
     return sink;
 }
 
-}  // namespace
+} // namespace
 
-void consoleLog(std::string_view line) {
+void consoleLog(std::string_view line)
+{
     std::lock_guard lock(sinkMutex());
     if (sink()) {
         sink()(line);
@@ -32,9 +35,10 @@ void consoleLog(std::string_view line) {
     std::fflush(stderr);
 }
 
-void setConsoleSinkForTesting(ConsoleSink newSink) {
+void setConsoleSinkForTesting(ConsoleSink newSink)
+{
     std::lock_guard lock(sinkMutex());
     sink() = std::move(newSink);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,4 +15,4 @@ using ConsoleSink = std::function<void(std::string_view line)>;
 // error. Tests only.
 void setConsoleSinkForTesting(ConsoleSink sink);
 
-}  // namespace webshell
+} // namespace webshell

@@ -23,9 +23,7 @@ public:
 
     virtual ReadResult read(const std::string& service, const std::string& account) = 0;
     // Replaces: removes any item for the pair, then adds one.
-    virtual bool write(const std::string& text,
-                       const std::string& service,
-                       const std::string& account) = 0;
+    virtual bool write(const std::string& text, const std::string& service, const std::string& account) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

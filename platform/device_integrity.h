@@ -11,4 +11,4 @@ public:
     virtual bool isCompromised() const = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

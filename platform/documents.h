@@ -18,4 +18,4 @@ public:
     virtual std::optional<std::string> readFile(const std::string& path) const = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

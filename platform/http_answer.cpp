@@ -8,39 +8,35 @@ namespace webshell {
 namespace {
 
 // The media type alone, lower-cased, without parameters or white space.
-std::string mediaType(const std::string& contentType) {
+std::string mediaType(const std::string& contentType)
+{
     std::string type = contentType.substr(0, contentType.find(';'));
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     type.erase(type.begin(), std::find_if(type.begin(), type.end(), notSpace));
     type.erase(std::find_if(type.rbegin(), type.rend(), notSpace).base(), type.end());
-    std::transform(type.begin(), type.end(), type.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
     return type;
 }
 
-}  // namespace
+} // namespace
 
-HttpAnswerOutcome decodeHttpAnswer(int statusCode,
-                                   const std::optional<std::string>& contentType,
-                                   std::string_view body,
-                                   const std::set<std::string>& acceptedContentTypes) {
+HttpAnswerOutcome decodeHttpAnswer(int statusCode, const std::optional<std::string>& contentType, std::string_view body,
+    const std::set<std::string>& acceptedContentTypes)
+{
     if (statusCode < 200 || statusCode > 299)
-        return HttpAnswerFailure{"Request failed: unacceptable status code " +
-                                 std::to_string(statusCode)};
+        return HttpAnswerFailure { "Request failed: unacceptable status code " + std::to_string(statusCode) };
 
     const bool accepted = contentType && acceptedContentTypes.count(mediaType(*contentType));
     if (!accepted && !body.empty())
-        return HttpAnswerFailure{"Request failed: unacceptable content type " +
-                                 contentType.value_or("(none)")};
+        return HttpAnswerFailure { "Request failed: unacceptable content type " + contentType.value_or("(none)") };
 
     if (body.empty() || body == " ")
-        return HttpAnswerSuccess{std::nullopt};
+        return HttpAnswerSuccess { std::nullopt };
 
     Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !(value.is_object() || value.is_array()))
-        return HttpAnswerFailure{
-            "The data couldn't be read because it isn't in the correct format."};
-    return HttpAnswerSuccess{std::move(value)};
+        return HttpAnswerFailure { "The data couldn't be read because it isn't in the correct format." };
+    return HttpAnswerSuccess { std::move(value) };
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -24,9 +24,7 @@ using HttpAnswerOutcome = std::variant<HttpAnswerSuccess, HttpAnswerFailure>;
 // ignored) among the accepted ones unless the body is empty; an empty body or
 // a single space is a success without a value; otherwise JSON whose top level
 // is an object or an array.
-HttpAnswerOutcome decodeHttpAnswer(int statusCode,
-                                   const std::optional<std::string>& contentType,
-                                   std::string_view body,
-                                   const std::set<std::string>& acceptedContentTypes);
+HttpAnswerOutcome decodeHttpAnswer(int statusCode, const std::optional<std::string>& contentType, std::string_view body,
+    const std::set<std::string>& acceptedContentTypes);
 
-}  // namespace webshell
+} // namespace webshell

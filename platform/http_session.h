@@ -47,4 +47,4 @@ public:
     virtual std::unique_ptr<HttpSession> createSession() = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -12,4 +12,4 @@ struct Image {
     std::vector<std::uint8_t> rgb;
 };
 
-}  // namespace webshell
+} // namespace webshell

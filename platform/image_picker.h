@@ -24,8 +24,8 @@ class ImagePickerDelegate {
 public:
     virtual void imagePickerControllerDidCancel(ImagePicker& picker) = 0;
     virtual void imagePickerControllerDidFinishPickingMediaWithInfo(
-        ImagePicker& picker,
-        const ImagePickerMediaInfo& info) = 0;
+        ImagePicker& picker, const ImagePickerMediaInfo& info)
+        = 0;
 
 protected:
     ~ImagePickerDelegate() = default;
@@ -52,8 +52,8 @@ public:
     virtual ~PhotoLibrary() = default;
 
     virtual void fileNameForReference(
-        const std::string& referenceURL,
-        std::function<void(std::optional<std::string> fileName)> result) = 0;
+        const std::string& referenceURL, std::function<void(std::optional<std::string> fileName)> result)
+        = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -2,10 +2,11 @@
 
 namespace webshell {
 
-std::string describe(const OptionalJson& value) {
+std::string describe(const OptionalJson& value)
+{
     if (!value)
         return "(null)";
     return value->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-}  // namespace webshell
+} // namespace webshell

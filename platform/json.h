@@ -16,4 +16,4 @@ using OptionalJson = std::optional<Json>;
 // The console text form of a value: compact JSON, "(null)" when absent.
 std::string describe(const OptionalJson& value);
 
-}  // namespace webshell
+} // namespace webshell

@@ -29,4 +29,4 @@ struct LaunchSettings {
     } share;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,4 +15,4 @@ public:
     virtual void postDelayed(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -4,18 +4,20 @@
 
 namespace webshell {
 
-NotificationCenter::ObserverToken NotificationCenter::addObserver(const std::string& name,
-                                                                  Handler handler) {
+NotificationCenter::ObserverToken NotificationCenter::addObserver(const std::string& name, Handler handler)
+{
     ObserverToken token = m_nextToken++;
-    m_observers.emplace(token, Observer{name, std::move(handler)});
+    m_observers.emplace(token, Observer { name, std::move(handler) });
     return token;
 }
 
-void NotificationCenter::removeObserver(ObserverToken token) {
+void NotificationCenter::removeObserver(ObserverToken token)
+{
     m_observers.erase(token);
 }
 
-void NotificationCenter::post(const Notification& notification) {
+void NotificationCenter::post(const Notification& notification)
+{
     // An observer may add or remove observers while it runs: walk a snapshot
     // of the tokens and skip those removed meanwhile.
     std::vector<ObserverToken> tokens;
@@ -32,4 +34,4 @@ void NotificationCenter::post(const Notification& notification) {
     }
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -35,4 +35,4 @@ private:
     ObserverToken m_nextToken = 1;
 };
 
-}  // namespace webshell
+} // namespace webshell

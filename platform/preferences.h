@@ -16,4 +16,4 @@ public:
     virtual void setObject(const Json& value, const std::string& key) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -22,4 +22,4 @@ public:
 // The longer of 5 s and 0.5 s plus 0.06 s per character.
 std::chrono::milliseconds errorDisplayDuration(const std::string& utf8Text);
 
-}  // namespace webshell
+} // namespace webshell

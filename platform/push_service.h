@@ -17,8 +17,7 @@ inline constexpr char kPushNetworkDidSetupNotification[] = "PushNetworkDidSetupN
 inline constexpr char kPushNetworkDidCloseNotification[] = "PushNetworkDidCloseNotification";
 inline constexpr char kPushNetworkDidRegisterNotification[] = "PushNetworkDidRegisterNotification";
 inline constexpr char kPushNetworkDidLoginNotification[] = "PushNetworkDidLoginNotification";
-inline constexpr char kPushNetworkDidReceiveMessageNotification[] =
-    "PushNetworkDidReceiveMessageNotification";
+inline constexpr char kPushNetworkDidReceiveMessageNotification[] = "PushNetworkDidReceiveMessageNotification";
 inline constexpr char kPushServiceErrorNotification[] = "PushServiceErrorNotification";
 
 // The launch-options member that carries the push the application was
@@ -29,17 +28,15 @@ inline constexpr char kLaunchOptionsRemoteNotificationKey[] = "remoteNotificatio
 class PushService {
 public:
     // Result code, tags (always absent here) and the alias as sent.
-    using AliasCallback = std::function<void(std::int32_t resultCode,
-                                             const std::optional<std::set<std::string>>& tags,
-                                             const std::string& alias)>;
+    using AliasCallback = std::function<void(
+        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)>;
 
     virtual ~PushService() = default;
 
     // Only the first start in a process counts.
-    virtual void setup(const OptionalJson& launchOptions,
-                       const std::string& appKey,
-                       const std::string& channel,
-                       bool apsForProduction) = 0;
+    virtual void setup(
+        const OptionalJson& launchOptions, const std::string& appKey, const std::string& channel, bool apsForProduction)
+        = 0;
     virtual void registerForRemoteNotificationTypes(unsigned types) = 0;
     virtual void registerDeviceToken(const std::vector<std::uint8_t>& deviceToken) = 0;
     virtual void handleRemoteNotification(const Json& payload) = 0;
@@ -50,4 +47,4 @@ public:
     virtual void setAlias(const std::string& alias, AliasCallback callback) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

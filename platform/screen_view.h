@@ -17,4 +17,4 @@ public:
     virtual void addSubview(WebView& webView) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

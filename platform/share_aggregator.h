@@ -22,15 +22,11 @@ public:
     virtual ~ShareAggregator() = default;
 
     virtual void setAppKey(const std::string& appKey) = 0;
-    virtual void setWXAppId(const std::string& appId,
-                            const std::string& appSecret,
-                            const std::string& url) = 0;
-    virtual void setQQWithAppId(const std::string& appId,
-                                const std::string& appKey,
-                                const std::string& url) = 0;
-    virtual void openNewSinaSSOWithAppKey(const std::string& appKey,
-                                          const std::string& secret,
-                                          const std::string& redirectURL) = 0;
+    virtual void setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url) = 0;
+    virtual void setQQWithAppId(const std::string& appId, const std::string& appKey, const std::string& url) = 0;
+    virtual void openNewSinaSSOWithAppKey(
+        const std::string& appKey, const std::string& secret, const std::string& redirectURL)
+        = 0;
     virtual void hideNotInstallPlatforms(const std::vector<std::string>& targets) = 0;
 
     // Nothing clears the value.
@@ -41,13 +37,12 @@ public:
 
     // Returns once the share has been handed over; the completion runs later
     // on the main loop, or never. Only the latest completion waits.
-    virtual void postShare(const std::vector<std::string>& targets,
-                           const std::optional<std::string>& content,
-                           const std::optional<Image>& image,
-                           Completion completion) = 0;
+    virtual void postShare(const std::vector<std::string>& targets, const std::optional<std::string>& content,
+        const std::optional<Image>& image, Completion completion)
+        = 0;
 
     // Hands an incoming URL to the target whose application was opened last.
     virtual bool handleOpenURL(const std::string& url) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

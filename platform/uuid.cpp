@@ -7,7 +7,8 @@
 
 namespace webshell {
 
-std::string createUUIDString() {
+std::string createUUIDString()
+{
     std::random_device device;
     std::array<std::uint8_t, 16> bytes;
     for (std::size_t i = 0; i < bytes.size(); i += 4) {
@@ -15,8 +16,8 @@ std::string createUUIDString() {
         for (std::size_t j = 0; j < 4; ++j)
             bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
     }
-    bytes[6] = (bytes[6] & 0x0F) | 0x40;  // Version 4: random.
-    bytes[8] = (bytes[8] & 0x3F) | 0x80;  // RFC 4122 variant.
+    bytes[6] = (bytes[6] & 0x0F) | 0x40; // Version 4: random.
+    bytes[8] = (bytes[8] & 0x3F) | 0x80; // RFC 4122 variant.
 
     std::string text;
     text.reserve(36);
@@ -30,4 +31,4 @@ std::string createUUIDString() {
     return text;
 }
 
-}  // namespace webshell
+} // namespace webshell

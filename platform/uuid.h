@@ -7,4 +7,4 @@ namespace webshell {
 // A new random (version 4) UUID in canonical upper-case text form.
 std::string createUUIDString();
 
-}  // namespace webshell
+} // namespace webshell

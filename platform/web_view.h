@@ -15,14 +15,7 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-enum class NavigationType {
-    LinkClicked,
-    FormSubmitted,
-    BackForward,
-    Reload,
-    FormResubmitted,
-    Other
-};
+enum class NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
 
 struct NavigationRequest {
     std::string url;
@@ -66,4 +59,4 @@ public:
     virtual void evaluateScript(const std::string& script, ScriptCompletion completion = {}) = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

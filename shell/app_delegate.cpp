@@ -14,59 +14,62 @@ constexpr bool kPushForProduction = true;
 // Badge, sound and alert.
 constexpr unsigned kNotificationTypes = 1 | 2 | 4;
 
-}  // namespace
+} // namespace
 
-AppDelegate::AppDelegate(Application& application,
-                         PushService& pushService,
-                         ShareAggregator& shareAggregator,
-                         LaunchSettings settings)
-    : m_application(application),
-      m_pushService(pushService),
-      m_shareAggregator(shareAggregator),
-      m_settings(std::move(settings)) {}
+AppDelegate::AppDelegate(
+    Application& application, PushService& pushService, ShareAggregator& shareAggregator, LaunchSettings settings)
+    : m_application(application)
+    , m_pushService(pushService)
+    , m_shareAggregator(shareAggregator)
+    , m_settings(std::move(settings))
+{
+}
 
-bool AppDelegate::didFinishLaunchingWithOptions(const OptionalJson& launchOptions) {
+bool AppDelegate::didFinishLaunchingWithOptions(const OptionalJson& launchOptions)
+{
     const auto& share = m_settings.share;
     m_pushService.setup(launchOptions, m_settings.push.appKey, kPushChannel, kPushForProduction);
     m_pushService.registerForRemoteNotificationTypes(kNotificationTypes);
     m_shareAggregator.setAppKey(share.appKey);
     m_shareAggregator.setWXAppId(share.wechatAppId, share.wechatAppSecret, share.defaultShareLink);
     m_shareAggregator.setQQWithAppId(share.qqAppId, share.qqAppKey, share.defaultShareLink);
-    m_shareAggregator.openNewSinaSSOWithAppKey(share.sinaAppKey, share.sinaAppSecret,
-                                               share.sinaRedirectURL);
-    m_shareAggregator.hideNotInstallPlatforms({"qq", "sina", "wxsession", "wxtimeline"});
+    m_shareAggregator.openNewSinaSSOWithAppKey(share.sinaAppKey, share.sinaAppSecret, share.sinaRedirectURL);
+    m_shareAggregator.hideNotInstallPlatforms({ "qq", "sina", "wxsession", "wxtimeline" });
     return true;
 }
 
-bool AppDelegate::openURL(const std::string& url, const std::string&, const OptionalJson&) {
+bool AppDelegate::openURL(const std::string& url, const std::string&, const OptionalJson&)
+{
     return m_shareAggregator.handleOpenURL(url);
 }
 
-void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(
-    const std::vector<std::uint8_t>& deviceToken) {
+void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken)
+{
     m_pushService.registerDeviceToken(deviceToken);
 }
 
-void AppDelegate::didReceiveRemoteNotification(const Json& userInfo) {
+void AppDelegate::didReceiveRemoteNotification(const Json& userInfo)
+{
     m_pushService.handleRemoteNotification(userInfo);
     consoleLog("11111111111");
 }
 
 void AppDelegate::didReceiveRemoteNotification(
-    const Json& userInfo,
-    const std::function<void(FetchResult)>& completionHandler) {
+    const Json& userInfo, const std::function<void(FetchResult)>& completionHandler)
+{
     m_pushService.handleRemoteNotification(userInfo);
     completionHandler(FetchResult::NewData);
 }
 
-void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(
-    const std::string& errorDescription) {
+void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& errorDescription)
+{
     consoleLog("did Fail To Register For Remote Notifications With Error: " + errorDescription);
 }
 
-void AppDelegate::applicationDidBecomeActive() {
+void AppDelegate::applicationDidBecomeActive()
+{
     m_application.setApplicationIconBadgeNumber(0);
     m_pushService.resetBadge();
 }
 
-}  // namespace webshell
+} // namespace webshell

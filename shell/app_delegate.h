@@ -21,23 +21,17 @@ class AppDelegate {
 public:
     enum class FetchResult { NewData = 0, NoData = 1, Failed = 2 };
 
-    AppDelegate(Application& application,
-                PushService& pushService,
-                ShareAggregator& shareAggregator,
-                LaunchSettings settings);
+    AppDelegate(
+        Application& application, PushService& pushService, ShareAggregator& shareAggregator, LaunchSettings settings);
 
     // Set by the platform when it has built the window; not owned.
     Window* window = nullptr;
 
     bool didFinishLaunchingWithOptions(const OptionalJson& launchOptions);
-    bool openURL(const std::string& url,
-                 const std::string& sourceApplication,
-                 const OptionalJson& annotation);
-    void didRegisterForRemoteNotificationsWithDeviceToken(
-        const std::vector<std::uint8_t>& deviceToken);
+    bool openURL(const std::string& url, const std::string& sourceApplication, const OptionalJson& annotation);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken);
     void didReceiveRemoteNotification(const Json& userInfo);
-    void didReceiveRemoteNotification(const Json& userInfo,
-                                      const std::function<void(FetchResult)>& completionHandler);
+    void didReceiveRemoteNotification(const Json& userInfo, const std::function<void(FetchResult)>& completionHandler);
     void didFailToRegisterForRemoteNotificationsWithError(const std::string& errorDescription);
     void applicationDidBecomeActive();
 
@@ -48,4 +42,4 @@ private:
     LaunchSettings m_settings;
 };
 
-}  // namespace webshell
+} // namespace webshell

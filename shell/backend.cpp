@@ -2,8 +2,9 @@
 
 namespace webshell {
 
-std::string backendBaseURL(const std::string& origin) {
+std::string backendBaseURL(const std::string& origin)
+{
     return origin + kBackendAPIPath;
 }
 
-}  // namespace webshell
+} // namespace webshell

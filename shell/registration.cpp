@@ -9,7 +9,8 @@ namespace webshell {
 
 namespace {
 
-bool textBeginsWithIntegerOne(const std::string& text) {
+bool textBeginsWithIntegerOne(const std::string& text)
+{
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
@@ -31,20 +32,22 @@ bool textBeginsWithIntegerOne(const std::string& text) {
     return value == 1 && !negative;
 }
 
-bool isUnreserved(unsigned char c) {
+bool isUnreserved(unsigned char c)
+{
     return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
 }
 
-}  // namespace
+} // namespace
 
-std::string registrationURL(const std::string& baseURL,
-                            const std::optional<std::string>& deviceIdentifier,
-                            const std::optional<std::string>& advertisingIdentifier) {
-    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)") +
-           "&idfa=" + advertisingIdentifier.value_or("(null)");
+std::string registrationURL(const std::string& baseURL, const std::optional<std::string>& deviceIdentifier,
+    const std::optional<std::string>& advertisingIdentifier)
+{
+    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)")
+        + "&idfa=" + advertisingIdentifier.value_or("(null)");
 }
 
-bool registrationStatusIsOne(const OptionalJson& answer) {
+bool registrationStatusIsOne(const OptionalJson& answer)
+{
     if (!answer || !answer->is_object())
         return false;
     auto status = answer->find("status");
@@ -63,7 +66,8 @@ bool registrationStatusIsOne(const OptionalJson& answer) {
     return false;
 }
 
-std::string homePageURL(const std::string& baseURL, const std::string& userId) {
+std::string homePageURL(const std::string& baseURL, const std::string& userId)
+{
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string segment;
     for (unsigned char c : userId) {
@@ -78,4 +82,4 @@ std::string homePageURL(const std::string& baseURL, const std::string& userId) {
     return baseURL + "Home/index/user_id/" + segment + ".html";
 }
 
-}  // namespace webshell
+} // namespace webshell

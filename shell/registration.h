@@ -15,9 +15,8 @@ inline constexpr char kDeviceIdentifierAccount[] = "UUID";
 inline constexpr char kUserPreferenceKey[] = "user";
 
 // The registration request's URL; a missing value is written as "(null)".
-std::string registrationURL(const std::string& baseURL,
-                            const std::optional<std::string>& deviceIdentifier,
-                            const std::optional<std::string>& advertisingIdentifier);
+std::string registrationURL(const std::string& baseURL, const std::optional<std::string>& deviceIdentifier,
+    const std::optional<std::string>& advertisingIdentifier);
 
 // Whether a registration answer's `status` counts as 1: a number whose integer
 // part is 1 (true included), or a text that begins, after optional white space
@@ -28,4 +27,4 @@ bool registrationStatusIsOne(const OptionalJson& answer);
 // so that no user id can leave Home/index/user_id/.
 std::string homePageURL(const std::string& baseURL, const std::string& userId);
 
-}  // namespace webshell
+} // namespace webshell

@@ -3,12 +3,15 @@
 #include "platform/advertising_identifier.h"
 #include "platform/console.h"
 #include "platform/credential_store.h"
+#include "platform/device_integrity.h"
 #include "platform/http_session.h"
 #include "platform/preferences.h"
 #include "platform/progress_overlay.h"
 #include "platform/screen_view.h"
 #include "platform/uuid.h"
 #include "shell/backend.h"
+#include "shell/bridge/page_bridge.h"
+#include "shell/page_answer_log.h"
 #include "shell/registration.h"
 
 #include <chrono>
@@ -20,70 +23,99 @@ namespace {
 constexpr char kLoadingText[] = "正在加载。。。";
 constexpr double kStatusBarHeight = 20;
 
-}  // namespace
+} // namespace
 
 ViewController::ViewController(ViewControllerEnvironment environment)
-    : m_env(std::move(environment)) {}
+    : m_env(std::move(environment))
+{
+}
 
-ViewController::~ViewController() {
+ViewController::~ViewController()
+{
     stopObservingPushNotifications();
 }
 
-void ViewController::viewDidLoad() {
+void ViewController::viewDidLoad()
+{
     observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
 
     // The view's size is read once, here; nothing changes the frame later.
     const Rect viewFrame = m_env.view.frame();
-    _webView = m_env.view.createWebView(
-        Rect{0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight});
+    _webView
+        = m_env.view.createWebView(Rect { 0, kStatusBarHeight, viewFrame.width, viewFrame.height - kStatusBarHeight });
     _webView->setDelegate(this);
     _webView->setScalesPageToFit(true);
     _webView->setBounces(false);
     m_env.view.addSubview(*_webView);
 
     sendRegistrationRequest(deviceIdentifierStep());
+
+    // From here on the web view's events reach the screen through the bridge,
+    // which answers its own signal URLs itself.
+    _bridge = std::make_unique<PageBridge>(*_webView, m_env.backendOrigin);
+    _bridge->setWebViewDelegate(this);
+    sendJailBreakFlag();
 }
 
-void ViewController::didReceiveMemoryWarning() {}
+void ViewController::didReceiveMemoryWarning()
+{
+}
 
-bool ViewController::shouldStartLoad(const NavigationRequest&) {
+void ViewController::sendJailBreakFlag()
+{
+    // The bridge holds the message until the first page loads the bridge, so
+    // it is the first one that page receives. The flag is a text, never a
+    // number or a boolean.
+    const std::string flag = m_env.deviceIntegrity.isCompromised() ? "1" : "0";
+    _bridge->callHandler("isJailBreak", Json { { "flag", flag } }, logPageAnswer);
+}
+
+bool ViewController::shouldStartLoad(const NavigationRequest&)
+{
     return true;
 }
 
-void ViewController::didStartLoad() {
+void ViewController::didStartLoad()
+{
     m_env.overlay.show();
 }
 
-void ViewController::didFinishLoad() {
+void ViewController::didFinishLoad()
+{
     m_env.overlay.dismiss();
 }
 
-void ViewController::didFailLoad(const std::string&) {
+void ViewController::didFailLoad(const std::string&)
+{
     m_env.overlay.dismiss();
 }
 
-void ViewController::setupManager() {
+void ViewController::setupManager()
+{
     _manager = m_env.httpClient.createSession();
     _manager->setTimeoutInterval(std::chrono::seconds(300));
-    _manager->setAcceptableContentTypes(
-        {"application/json", "text/json", "text/plain", "text/html"});
+    _manager->setAcceptableContentTypes({ "application/json", "text/json", "text/plain", "text/html" });
 }
 
-std::string ViewController::getUUID() {
+std::string ViewController::getUUID()
+{
     return createUUIDString();
 }
 
-void ViewController::saveUUID() {
+void ViewController::saveUUID()
+{
     m_env.credentialStore.write(getUUID(), kDeviceIdentifierService, kDeviceIdentifierAccount);
 }
 
-std::optional<std::string> ViewController::getIDFA() {
+std::optional<std::string> ViewController::getIDFA()
+{
     return m_env.advertisingIdentifier.identifier();
 }
 
-std::optional<std::string> ViewController::deviceIdentifierStep() {
+std::optional<std::string> ViewController::deviceIdentifierStep()
+{
     auto& store = m_env.credentialStore;
     // Only a store that says it has no item gets a new identifier: a store
     // that cannot be read (locked, unreachable) may hold one, and it must
@@ -100,15 +132,16 @@ std::optional<std::string> ViewController::deviceIdentifierStep() {
     return identifier;
 }
 
-void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier) {
-    const std::string url =
-        registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
+void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+{
+    const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
         url, [this](const OptionalJson& answer) { registrationDidSucceed(answer); },
         [this](const HttpError&) { registrationDidFail(); });
 }
 
-void ViewController::registrationDidSucceed(const OptionalJson& answer) {
+void ViewController::registrationDidSucceed(const OptionalJson& answer)
+{
     m_env.overlay.dismiss();
     consoleLog("infoDic=" + describe(answer));
     if (!registrationStatusIsOne(answer))
@@ -128,8 +161,9 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer) {
     consoleLog("pmr_tag_" + userId);
 }
 
-void ViewController::registrationDidFail() {
+void ViewController::registrationDidFail()
+{
     m_env.overlay.dismiss();
 }
 
-}  // namespace webshell
+} // namespace webshell

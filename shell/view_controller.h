@@ -77,16 +77,12 @@ public:
     void setupImagePicker();
     void addCamera();
     void openPicLibrary();
-    void saveImage(const std::optional<Image>& image,
-                   const std::string& name,
-                   const std::string& fileExtension);
+    void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);
-    void UMShareWithMode(const std::string& target,
-                         const std::optional<std::string>& title,
-                         const std::optional<std::string>& URL,
-                         const std::optional<std::string>& content);
+    void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+        const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
 
     // Push state.
@@ -96,11 +92,11 @@ public:
     void networkDidLogin(const Notification& notification);
     void networkDidReceiveMessage(const Notification& notification);
     void serviceError(const Notification& notification);
-    void tagsAliasCallback(std::int32_t resultCode,
-                           const std::optional<std::set<std::string>>& tags,
-                           const std::string& alias);
+    void tagsAliasCallback(
+        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias);
 
     WebView* webViewForTesting() const { return _webView.get(); }
+    PageBridge* bridgeForTesting() const { return _bridge.get(); }
 
 private:
     // WebViewDelegate: the web view's events, forwarded by the page bridge.
@@ -126,8 +122,9 @@ private:
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;
+    std::unique_ptr<PageBridge> _bridge;
     std::unique_ptr<ImagePicker> _picker;
     std::unique_ptr<HttpSession> _manager;
 };
 
-}  // namespace webshell
+} // namespace webshell

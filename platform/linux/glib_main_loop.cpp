@@ -8,18 +8,21 @@ namespace webshell {
 
 namespace {
 
-gboolean runTask(gpointer data) {
+gboolean runTask(gpointer data)
+{
     (*static_cast<std::function<void()>*>(data))();
     return G_SOURCE_REMOVE;
 }
 
-void deleteTask(gpointer data) {
+void deleteTask(gpointer data)
+{
     delete static_cast<std::function<void()>*>(data);
 }
 
-}  // namespace
+} // namespace
 
-void GLibMainLoop::post(std::function<void()> task) {
+void GLibMainLoop::post(std::function<void()> task)
+{
     // g_main_context_invoke_full() would run the task at once when called on
     // the main thread; an idle source keeps post() asynchronous everywhere.
     GSource* source = g_idle_source_new();
@@ -29,9 +32,10 @@ void GLibMainLoop::post(std::function<void()> task) {
     g_source_unref(source);
 }
 
-void GLibMainLoop::postDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
+void GLibMainLoop::postDelayed(std::chrono::milliseconds delay, std::function<void()> task)
+{
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), runTask,
-                       new std::function<void()>(std::move(task)), deleteTask);
+        new std::function<void()>(std::move(task)), deleteTask);
 }
 
-}  // namespace webshell
+} // namespace webshell

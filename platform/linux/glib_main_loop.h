@@ -11,4 +11,4 @@ public:
     void postDelayed(std::chrono::milliseconds delay, std::function<void()> task) override;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,21 +15,30 @@
 
 namespace webshell {
 
-template <typename T>
-class GRef {
+template <typename T> class GRef {
 public:
     GRef() = default;
-    explicit GRef(T* ptr) : m_ptr(ptr) {
+    explicit GRef(T* ptr)
+        : m_ptr(ptr)
+    {
         if (m_ptr)
             g_object_ref_sink(G_OBJECT(m_ptr));
     }
-    GRef(const GRef& other) : GRef(other.m_ptr) {}
-    GRef(GRef&& other) noexcept : m_ptr(std::exchange(other.m_ptr, nullptr)) {}
-    GRef& operator=(GRef other) noexcept {
+    GRef(const GRef& other)
+        : GRef(other.m_ptr)
+    {
+    }
+    GRef(GRef&& other) noexcept
+        : m_ptr(std::exchange(other.m_ptr, nullptr))
+    {
+    }
+    GRef& operator=(GRef other) noexcept
+    {
         std::swap(m_ptr, other.m_ptr);
         return *this;
     }
-    ~GRef() {
+    ~GRef()
+    {
         if (m_ptr)
             g_object_unref(m_ptr);
     }
@@ -39,20 +48,22 @@ public:
     explicit operator bool() const { return m_ptr; }
     T* leak() { return std::exchange(m_ptr, nullptr); }
 
-    template <typename U>
-    friend GRef<U> adoptGRef(U* ptr);
+    template <typename U> friend GRef<U> adoptGRef(U* ptr);
 
 private:
-    struct Adopt {};
-    GRef(T* ptr, Adopt) : m_ptr(ptr) {}
+    struct Adopt { };
+    GRef(T* ptr, Adopt)
+        : m_ptr(ptr)
+    {
+    }
 
     T* m_ptr = nullptr;
 };
 
 // Takes over a reference the caller owns (a "transfer full" return value).
-template <typename T>
-GRef<T> adoptGRef(T* ptr) {
-    return GRef<T>(ptr, typename GRef<T>::Adopt{});
+template <typename T> GRef<T> adoptGRef(T* ptr)
+{
+    return GRef<T>(ptr, typename GRef<T>::Adopt {});
 }
 
 struct GFreeDeleter {
@@ -80,43 +91,43 @@ struct GStrvDeleter {
     void operator()(char** strv) const { g_strfreev(strv); }
 };
 
-template <typename T>
-struct GUniqueDeleter : GFreeDeleter {};
-template <>
-struct GUniqueDeleter<GError> : GErrorDeleter {};
-template <>
-struct GUniqueDeleter<GKeyFile> : GKeyFileDeleter {};
-template <>
-struct GUniqueDeleter<GBytes> : GBytesDeleter {};
-template <>
-struct GUniqueDeleter<GVariant> : GVariantDeleter {};
-template <>
-struct GUniqueDeleter<GHashTable> : GHashTableDeleter {};
-template <>
-struct GUniqueDeleter<GUri> : GUriDeleter {};
-template <>
-struct GUniqueDeleter<char*> : GStrvDeleter {};
+template <typename T> struct GUniqueDeleter : GFreeDeleter {
+};
+template <> struct GUniqueDeleter<GError> : GErrorDeleter {
+};
+template <> struct GUniqueDeleter<GKeyFile> : GKeyFileDeleter {
+};
+template <> struct GUniqueDeleter<GBytes> : GBytesDeleter {
+};
+template <> struct GUniqueDeleter<GVariant> : GVariantDeleter {
+};
+template <> struct GUniqueDeleter<GHashTable> : GHashTableDeleter {
+};
+template <> struct GUniqueDeleter<GUri> : GUriDeleter {
+};
+template <> struct GUniqueDeleter<char*> : GStrvDeleter {
+};
 
-template <typename T>
-using GUnique = std::unique_ptr<T, GUniqueDeleter<T>>;
+template <typename T> using GUnique = std::unique_ptr<T, GUniqueDeleter<T>>;
 
 // An out-parameter that owns what the callee stores: `fn(..., &error.outPtr())`.
-template <typename T>
-class GUniqueOutPtr {
+template <typename T> class GUniqueOutPtr {
 public:
     GUniqueOutPtr() = default;
     GUniqueOutPtr(const GUniqueOutPtr&) = delete;
     GUniqueOutPtr& operator=(const GUniqueOutPtr&) = delete;
     ~GUniqueOutPtr() { reset(); }
 
-    T*& outPtr() {
+    T*& outPtr()
+    {
         reset();
         return m_ptr;
     }
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
     explicit operator bool() const { return m_ptr; }
-    void reset() {
+    void reset()
+    {
         if (m_ptr)
             GUniqueDeleter<T>()(m_ptr);
         m_ptr = nullptr;
@@ -131,11 +142,14 @@ class ScopedSignal {
 public:
     ScopedSignal() = default;
     ScopedSignal(gpointer instance, gulong handlerId)
-        : m_instance(instance), m_handlerId(handlerId) {
+        : m_instance(instance)
+        , m_handlerId(handlerId)
+    {
         g_object_add_weak_pointer(G_OBJECT(m_instance), &m_instance);
     }
     ScopedSignal(ScopedSignal&& other) noexcept { *this = std::move(other); }
-    ScopedSignal& operator=(ScopedSignal&& other) noexcept {
+    ScopedSignal& operator=(ScopedSignal&& other) noexcept
+    {
         if (this != &other) {
             reset();
             if (other.m_instance) {
@@ -151,7 +165,8 @@ public:
     ScopedSignal& operator=(const ScopedSignal&) = delete;
     ~ScopedSignal() { reset(); }
 
-    void reset() {
+    void reset()
+    {
         if (m_instance) {
             g_signal_handler_disconnect(m_instance, m_handlerId);
             g_object_remove_weak_pointer(G_OBJECT(m_instance), &m_instance);
@@ -165,4 +180,4 @@ private:
     gulong m_handlerId = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -3,30 +3,27 @@
 namespace webshell {
 
 GtkApplicationHost::GtkApplicationHost(Callbacks callbacks)
-    : m_callbacks(std::move(callbacks)),
-      m_application(adoptGRef(gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN))) {
+    : m_callbacks(std::move(callbacks))
+    , m_application(adoptGRef(gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_OPEN)))
+{
     GApplication* application = G_APPLICATION(m_application.get());
-    g_application_add_main_option(application, "settings", 0, G_OPTION_FLAG_NONE,
-                                  G_OPTION_ARG_FILENAME, "The installation's settings file",
-                                  "FILE");
-    m_handleLocalOptionsSignal =
-        ScopedSignal(application, g_signal_connect(application, "handle-local-options",
-                                                   G_CALLBACK(handleLocalOptions), this));
-    m_activateSignal = ScopedSignal(
-        application, g_signal_connect(application, "activate", G_CALLBACK(activate), this));
-    m_openSignal =
-        ScopedSignal(application, g_signal_connect(application, "open", G_CALLBACK(open), this));
+    g_application_add_main_option(application, "settings", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+        "The installation's settings file", "FILE");
+    m_handleLocalOptionsSignal = ScopedSignal(
+        application, g_signal_connect(application, "handle-local-options", G_CALLBACK(handleLocalOptions), this));
+    m_activateSignal = ScopedSignal(application, g_signal_connect(application, "activate", G_CALLBACK(activate), this));
+    m_openSignal = ScopedSignal(application, g_signal_connect(application, "open", G_CALLBACK(open), this));
 }
 
 GtkApplicationHost::~GtkApplicationHost() = default;
 
-int GtkApplicationHost::run(int argc, char** argv) {
+int GtkApplicationHost::run(int argc, char** argv)
+{
     return g_application_run(G_APPLICATION(m_application.get()), argc, argv);
 }
 
-gint GtkApplicationHost::handleLocalOptions(GApplication* application,
-                                            GVariantDict* options,
-                                            gpointer data) {
+gint GtkApplicationHost::handleLocalOptions(GApplication* application, GVariantDict* options, gpointer data)
+{
     auto* self = static_cast<GtkApplicationHost*>(data);
     GUniqueOutPtr<GError> error;
     if (!g_application_register(application, nullptr, &error.outPtr())) {
@@ -40,21 +37,18 @@ gint GtkApplicationHost::handleLocalOptions(GApplication* application,
 
     const char* settingsPath = nullptr;
     g_variant_dict_lookup(options, "settings", "^&ay", &settingsPath);
-    return self->m_callbacks.prepare(settingsPath && *settingsPath ? settingsPath
-                                                                   : defaultSettingsPath());
+    return self->m_callbacks.prepare(settingsPath && *settingsPath ? settingsPath : defaultSettingsPath());
 }
 
-void GtkApplicationHost::activate(GApplication*, gpointer data) {
+void GtkApplicationHost::activate(GApplication*, gpointer data)
+{
     auto* self = static_cast<GtkApplicationHost*>(data);
     self->ensureWindow();
     gtk_window_present(self->m_window.window);
 }
 
-void GtkApplicationHost::open(GApplication*,
-                              GFile** files,
-                              gint count,
-                              const char*,
-                              gpointer data) {
+void GtkApplicationHost::open(GApplication*, GFile** files, gint count, const char*, gpointer data)
+{
     auto* self = static_cast<GtkApplicationHost*>(data);
     self->ensureWindow();
     std::vector<std::string> urls;
@@ -65,13 +59,15 @@ void GtkApplicationHost::open(GApplication*,
     self->m_callbacks.openURLs(urls);
 }
 
-void GtkApplicationHost::activeChanged(GObject* window, GParamSpec*, gpointer data) {
+void GtkApplicationHost::activeChanged(GObject* window, GParamSpec*, gpointer data)
+{
     auto* self = static_cast<GtkApplicationHost*>(data);
     if (gtk_window_is_active(GTK_WINDOW(window)))
         self->m_callbacks.becameActive();
 }
 
-void GtkApplicationHost::ensureWindow() {
+void GtkApplicationHost::ensureWindow()
+{
     if (m_window.window)
         return;
     GtkWidget* window = gtk_application_window_new(m_application.get());
@@ -83,18 +79,18 @@ void GtkApplicationHost::ensureWindow() {
     gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
     gtk_window_set_child(GTK_WINDOW(window), overlay);
 
-    m_window = HostWindow{m_application.get(),  GTK_WINDOW(window), GTK_FIXED(content),
-                          GTK_OVERLAY(overlay), kDefaultWidth,      kDefaultHeight};
-    m_activeSignal = ScopedSignal(
-        window, g_signal_connect(window, "notify::is-active", G_CALLBACK(activeChanged), this));
+    m_window = HostWindow { m_application.get(), GTK_WINDOW(window), GTK_FIXED(content), GTK_OVERLAY(overlay),
+        kDefaultWidth, kDefaultHeight };
+    m_activeSignal
+        = ScopedSignal(window, g_signal_connect(window, "notify::is-active", G_CALLBACK(activeChanged), this));
     m_callbacks.launch(m_window);
     gtk_window_present(GTK_WINDOW(window));
 }
 
-std::string defaultSettingsPath() {
-    GUnique<char> path(
-        g_build_filename(g_get_user_config_dir(), "webshell", "settings.ini", nullptr));
+std::string defaultSettingsPath()
+{
+    GUnique<char> path(g_build_filename(g_get_user_config_dir(), "webshell", "settings.ini", nullptr));
     return path.get();
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -68,4 +68,4 @@ private:
 // The settings file used when none is given: $XDG_CONFIG_HOME/webshell/settings.ini.
 std::string defaultSettingsPath();
 
-}  // namespace webshell
+} // namespace webshell

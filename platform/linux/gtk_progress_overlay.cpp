@@ -7,10 +7,11 @@ namespace {
 constexpr guint kFadeStepMilliseconds = 30;
 constexpr double kFadeStep = 0.1;
 
-}  // namespace
+} // namespace
 
 GtkProgressOverlay::GtkProgressOverlay(GtkOverlay* overlay)
-    : m_box(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12)) {
+    : m_box(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12))
+{
     GtkWidget* box = m_box.get();
     gtk_widget_add_css_class(box, "osd");
     gtk_widget_add_css_class(box, "webshell-progress");
@@ -20,11 +21,9 @@ GtkProgressOverlay::GtkProgressOverlay(GtkOverlay* overlay)
     gtk_widget_set_visible(box, FALSE);
 
     GRef<GtkCssProvider> css = adoptGRef(gtk_css_provider_new());
-    gtk_css_provider_load_from_data(
-        css.get(), ".webshell-progress { padding: 24px; border-radius: 12px; }", -1);
-    gtk_style_context_add_provider_for_display(gtk_widget_get_display(box),
-                                               GTK_STYLE_PROVIDER(css.get()),
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_css_provider_load_from_data(css.get(), ".webshell-progress { padding: 24px; border-radius: 12px; }", -1);
+    gtk_style_context_add_provider_for_display(
+        gtk_widget_get_display(box), GTK_STYLE_PROVIDER(css.get()), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
     m_spinner = gtk_spinner_new();
     gtk_widget_set_size_request(m_spinner, 48, 48);
@@ -41,27 +40,32 @@ GtkProgressOverlay::GtkProgressOverlay(GtkOverlay* overlay)
     gtk_overlay_add_overlay(overlay, box);
 }
 
-GtkProgressOverlay::~GtkProgressOverlay() {
+GtkProgressOverlay::~GtkProgressOverlay()
+{
     cancelTimers();
 }
 
-void GtkProgressOverlay::show(const std::optional<std::string>& text) {
+void GtkProgressOverlay::show(const std::optional<std::string>& text)
+{
     present(false, text);
 }
 
-void GtkProgressOverlay::showError(const std::string& text) {
+void GtkProgressOverlay::showError(const std::string& text)
+{
     present(true, text);
     const auto duration = errorDisplayDuration(text);
     m_errorTimer = g_timeout_add(static_cast<guint>(duration.count()), errorTimeElapsed, this);
 }
 
-void GtkProgressOverlay::dismiss() {
+void GtkProgressOverlay::dismiss()
+{
     cancelTimers();
     gtk_spinner_stop(GTK_SPINNER(m_spinner));
     gtk_widget_set_visible(m_box.get(), FALSE);
 }
 
-std::string GtkProgressOverlay::stateForTesting() const {
+std::string GtkProgressOverlay::stateForTesting() const
+{
     if (!gtk_widget_get_visible(m_box.get()))
         return {};
     std::string state = gtk_widget_get_visible(m_icon) ? "error" : "progress";
@@ -71,7 +75,8 @@ std::string GtkProgressOverlay::stateForTesting() const {
     return state;
 }
 
-void GtkProgressOverlay::present(bool error, const std::optional<std::string>& text) {
+void GtkProgressOverlay::present(bool error, const std::optional<std::string>& text)
+{
     // The latest call decides: whatever an earlier error was waiting for
     // no longer applies.
     cancelTimers();
@@ -87,7 +92,8 @@ void GtkProgressOverlay::present(bool error, const std::optional<std::string>& t
     gtk_widget_set_visible(m_box.get(), TRUE);
 }
 
-void GtkProgressOverlay::cancelTimers() {
+void GtkProgressOverlay::cancelTimers()
+{
     if (m_errorTimer)
         g_source_remove(m_errorTimer);
     if (m_fadeTimer)
@@ -96,14 +102,16 @@ void GtkProgressOverlay::cancelTimers() {
     m_fadeTimer = 0;
 }
 
-gboolean GtkProgressOverlay::errorTimeElapsed(gpointer data) {
+gboolean GtkProgressOverlay::errorTimeElapsed(gpointer data)
+{
     auto* self = static_cast<GtkProgressOverlay*>(data);
     self->m_errorTimer = 0;
     self->m_fadeTimer = g_timeout_add(kFadeStepMilliseconds, fadeStep, self);
     return G_SOURCE_REMOVE;
 }
 
-gboolean GtkProgressOverlay::fadeStep(gpointer data) {
+gboolean GtkProgressOverlay::fadeStep(gpointer data)
+{
     auto* self = static_cast<GtkProgressOverlay*>(data);
     const double opacity = gtk_widget_get_opacity(self->m_box.get()) - kFadeStep;
     if (opacity > 0) {
@@ -115,4 +123,4 @@ gboolean GtkProgressOverlay::fadeStep(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -38,4 +38,4 @@ private:
     guint m_fadeTimer = 0;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -10,7 +10,11 @@ namespace webshell {
 // size is the window's size when the screen loads.
 class GtkScreenView final : public ScreenView {
 public:
-    GtkScreenView(GtkFixed* container, Rect frame) : m_container(container), m_frame(frame) {}
+    GtkScreenView(GtkFixed* container, Rect frame)
+        : m_container(container)
+        , m_frame(frame)
+    {
+    }
 
     Rect frame() const override { return m_frame; }
     std::unique_ptr<WebView> createWebView(const Rect& frame) override;
@@ -21,4 +25,4 @@ private:
     Rect m_frame;
 };
 
-}  // namespace webshell
+} // namespace webshell

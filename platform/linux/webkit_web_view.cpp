@@ -8,20 +8,21 @@ namespace webshell {
 
 namespace {
 
-NavigationType navigationType(WebKitNavigationType type) {
+NavigationType navigationType(WebKitNavigationType type)
+{
     switch (type) {
-        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
-            return NavigationType::LinkClicked;
-        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
-            return NavigationType::FormSubmitted;
-        case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
-            return NavigationType::BackForward;
-        case WEBKIT_NAVIGATION_TYPE_RELOAD:
-            return NavigationType::Reload;
-        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
-            return NavigationType::FormResubmitted;
-        case WEBKIT_NAVIGATION_TYPE_OTHER:
-            break;
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return NavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return NavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return NavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return NavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return NavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+        break;
     }
     return NavigationType::Other;
 }
@@ -30,11 +31,12 @@ struct PendingEvaluation {
     WebView::ScriptCompletion completion;
 };
 
-void evaluationFinished(GObject* source, GAsyncResult* result, gpointer data) {
+void evaluationFinished(GObject* source, GAsyncResult* result, gpointer data)
+{
     std::unique_ptr<PendingEvaluation> pending(static_cast<PendingEvaluation*>(data));
     GUniqueOutPtr<GError> error;
-    GRef<JSCValue> value = adoptGRef(webkit_web_view_evaluate_javascript_finish(
-        WEBKIT_WEB_VIEW(source), result, &error.outPtr()));
+    GRef<JSCValue> value
+        = adoptGRef(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error.outPtr()));
     if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
         return;
     if (!pending->completion)
@@ -48,34 +50,35 @@ void evaluationFinished(GObject* source, GAsyncResult* result, gpointer data) {
     pending->completion(std::move(text));
 }
 
-}  // namespace
+} // namespace
 
 WebKitWebViewAdapter::WebKitWebViewAdapter(const Rect& frame)
-    : m_frame(frame),
-      m_webView(WEBKIT_WEB_VIEW(webkit_web_view_new())),
-      m_cancellable(adoptGRef(g_cancellable_new())) {
-    gtk_widget_set_size_request(GTK_WIDGET(m_webView.get()), static_cast<int>(frame.width),
-                                static_cast<int>(frame.height));
+    : m_frame(frame)
+    , m_webView(WEBKIT_WEB_VIEW(webkit_web_view_new()))
+    , m_cancellable(adoptGRef(g_cancellable_new()))
+{
+    gtk_widget_set_size_request(
+        GTK_WIDGET(m_webView.get()), static_cast<int>(frame.width), static_cast<int>(frame.height));
     m_decidePolicySignal = ScopedSignal(
-        m_webView.get(),
-        g_signal_connect(m_webView.get(), "decide-policy", G_CALLBACK(decidePolicy), this));
+        m_webView.get(), g_signal_connect(m_webView.get(), "decide-policy", G_CALLBACK(decidePolicy), this));
     m_loadChangedSignal = ScopedSignal(
-        m_webView.get(),
-        g_signal_connect(m_webView.get(), "load-changed", G_CALLBACK(loadChanged), this));
-    m_loadFailedSignal = ScopedSignal(
-        m_webView.get(),
-        g_signal_connect(m_webView.get(), "load-failed", G_CALLBACK(loadFailed), this));
+        m_webView.get(), g_signal_connect(m_webView.get(), "load-changed", G_CALLBACK(loadChanged), this));
+    m_loadFailedSignal
+        = ScopedSignal(m_webView.get(), g_signal_connect(m_webView.get(), "load-failed", G_CALLBACK(loadFailed), this));
 }
 
-WebKitWebViewAdapter::~WebKitWebViewAdapter() {
+WebKitWebViewAdapter::~WebKitWebViewAdapter()
+{
     g_cancellable_cancel(m_cancellable.get());
 }
 
-void WebKitWebViewAdapter::setDelegate(WebViewDelegate* delegate) {
+void WebKitWebViewAdapter::setDelegate(WebViewDelegate* delegate)
+{
     m_delegate = delegate;
 }
 
-void WebKitWebViewAdapter::setScalesPageToFit(bool scales) {
+void WebKitWebViewAdapter::setScalesPageToFit(bool scales)
+{
     // WebKitGTK always lays a page out to the view's width and honours its
     // viewport; the nearest equivalent of scaling to fit is whole-page zoom
     // (not text-only) at a scale of 1, which the view can change on pinch.
@@ -84,48 +87,47 @@ void WebKitWebViewAdapter::setScalesPageToFit(bool scales) {
     webkit_web_view_set_zoom_level(m_webView.get(), 1.0);
 }
 
-void WebKitWebViewAdapter::setBounces(bool bounces) {
+void WebKitWebViewAdapter::setBounces(bool bounces)
+{
     // WebKitGTK has no rubber-band overscroll of its own; the nearest
     // setting is smooth (kinetic) scrolling, which is what would carry a
     // scroll past the page's edge.
-    webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(m_webView.get()),
-                                                bounces);
+    webkit_settings_set_enable_smooth_scrolling(webkit_web_view_get_settings(m_webView.get()), bounces);
 }
 
-void WebKitWebViewAdapter::loadURL(const std::string& url) {
+void WebKitWebViewAdapter::loadURL(const std::string& url)
+{
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr))
         return;
     webkit_web_view_load_uri(m_webView.get(), url.c_str());
 }
 
-std::string WebKitWebViewAdapter::pageURL() const {
+std::string WebKitWebViewAdapter::pageURL() const
+{
     const char* uri = webkit_web_view_get_uri(m_webView.get());
     return uri ? uri : "";
 }
 
-void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion) {
-    webkit_web_view_evaluate_javascript(
-        m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-        m_cancellable.get(), evaluationFinished, new PendingEvaluation{std::move(completion)});
+void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion)
+{
+    webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+        nullptr, m_cancellable.get(), evaluationFinished, new PendingEvaluation { std::move(completion) });
 }
 
-gboolean WebKitWebViewAdapter::decidePolicy(WebKitWebView*,
-                                            WebKitPolicyDecision* decision,
-                                            WebKitPolicyDecisionType type,
-                                            gpointer data) {
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+gboolean WebKitWebViewAdapter::decidePolicy(
+    WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
     if (!self->m_delegate)
         return FALSE;
 
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action
+        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    NavigationRequest navigation{
-        webkit_uri_request_get_uri(request),
-        navigationType(webkit_navigation_action_get_navigation_type(action))};
+    NavigationRequest navigation { webkit_uri_request_get_uri(request),
+        navigationType(webkit_navigation_action_get_navigation_type(action)) };
     if (self->m_delegate->shouldStartLoad(navigation))
         webkit_policy_decision_use(decision);
     else
@@ -133,7 +135,8 @@ gboolean WebKitWebViewAdapter::decidePolicy(WebKitWebView*,
     return TRUE;
 }
 
-void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
         self->m_loadFailed = false;
@@ -145,11 +148,8 @@ void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gp
     }
 }
 
-gboolean WebKitWebViewAdapter::loadFailed(WebKitWebView*,
-                                          WebKitLoadEvent,
-                                          char*,
-                                          GError* error,
-                                          gpointer data) {
+gboolean WebKitWebViewAdapter::loadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data)
+{
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
     self->m_loadFailed = true;
     if (self->m_delegate)
@@ -159,4 +159,4 @@ gboolean WebKitWebViewAdapter::loadFailed(WebKitWebView*,
     return TRUE;
 }
 
-}  // namespace webshell
+} // namespace webshell

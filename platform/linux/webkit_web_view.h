@@ -29,16 +29,9 @@ public:
     WebKitWebView* webView() const { return m_webView.get(); }
 
 private:
-    static gboolean decidePolicy(WebKitWebView*,
-                                 WebKitPolicyDecision*,
-                                 WebKitPolicyDecisionType,
-                                 gpointer);
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void loadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
-    static gboolean loadFailed(WebKitWebView*,
-                               WebKitLoadEvent,
-                               char* failingURI,
-                               GError*,
-                               gpointer);
+    static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, char* failingURI, GError*, gpointer);
 
     Rect m_frame;
     GRef<WebKitWebView> m_webView;
@@ -54,4 +47,4 @@ private:
     ScopedSignal m_loadFailedSignal;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -30,4 +30,4 @@ public:
     std::vector<std::string> lines;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

@@ -20,5 +20,5 @@ TEST(OverlayErrorDuration, IsTheLongerOfFiveSecondsAndPerCharacterTime)
     EXPECT_EQ(errorDisplayDuration(cjk), milliseconds(6500));
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

@@ -15,11 +15,11 @@ const std::string kIdentifierService = "ghs.mnfdtjqsj.bbce";
 class ScreenStartup : public ::testing::Test {
 protected:
     void load() { screen.viewDidLoad(); }
-    std::string storedIdentifier() { return platform.credentialStore.items[{kIdentifierService, "UUID"}]; }
+    std::string storedIdentifier() { return platform.credentialStore.items[{ kIdentifierService, "UUID" }]; }
 
     ConsoleCapture console;
     TestPlatform platform;
-    ViewController screen{platform.environment()};
+    ViewController screen { platform.environment() };
 };
 
 TEST_F(ScreenStartup, ShowsLoadingOverlayAndConfiguresTheSession)
@@ -28,7 +28,7 @@ TEST_F(ScreenStartup, ShowsLoadingOverlayAndConfiguresTheSession)
     EXPECT_EQ(platform.overlay.calls.front(), "show:正在加载。。。");
     EXPECT_EQ(platform.session().timeout, std::chrono::seconds(300));
     EXPECT_EQ(platform.session().acceptableContentTypes,
-              (std::set<std::string>{"application/json", "text/json", "text/plain", "text/html"}));
+        (std::set<std::string> { "application/json", "text/json", "text/plain", "text/html" }));
 }
 
 TEST_F(ScreenStartup, FramesTheWebViewBelowTheStripOnce)
@@ -36,7 +36,7 @@ TEST_F(ScreenStartup, FramesTheWebViewBelowTheStripOnce)
     struct {
         Rect view;
         Rect webView;
-    } cases[] = {{{0, 0, 375, 667}, {0, 20, 375, 647}}, {{0, 0, 320, 480}, {0, 20, 320, 460}}};
+    } cases[] = { { { 0, 0, 375, 667 }, { 0, 20, 375, 647 } }, { { 0, 0, 320, 480 }, { 0, 20, 320, 460 } } };
     for (const auto& c : cases) {
         TestPlatform p;
         p.view.viewFrame = c.view;
@@ -58,11 +58,11 @@ TEST_F(ScreenStartup, FirstLaunchCreatesStoresAndSendsAnIdentifier)
     ASSERT_EQ(platform.session().requests.size(), 1u);
     EXPECT_EQ(platform.session().requests[0].method, "GET");
     EXPECT_EQ(platform.session().requests[0].url,
-              std::string(TestPlatform::kBaseURL) + "MyInfo/registerUserByIos?uuid=" + identifier +
-                  "&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC");
+        std::string(TestPlatform::kBaseURL) + "MyInfo/registerUserByIos?uuid=" + identifier
+            + "&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC");
     // Canonical upper-case form.
     ASSERT_EQ(identifier.size(), 36u);
-    for (std::size_t i : {8u, 13u, 18u, 23u})
+    for (std::size_t i : { 8u, 13u, 18u, 23u })
         EXPECT_EQ(identifier[i], '-');
     EXPECT_EQ(identifier.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
 
@@ -75,7 +75,7 @@ TEST_F(ScreenStartup, FirstLaunchCreatesStoresAndSendsAnIdentifier)
 
 TEST_F(ScreenStartup, StoredValueIsSentUnchangedAndNotReplaced)
 {
-    platform.credentialStore.items[{kIdentifierService, "UUID"}] = "abc-lower-case";
+    platform.credentialStore.items[{ kIdentifierService, "UUID" }] = "abc-lower-case";
     load();
     EXPECT_EQ(platform.credentialStore.writeCount, 0);
     EXPECT_TRUE(console.contains("UUID=abc-lower-case"));
@@ -91,9 +91,9 @@ TEST_F(ScreenStartup, MissingValuesGoOutAsNull)
         bool noAdvertisingIdentifier;
         const char* query;
     } cases[] = {
-        {"failed write", true, false, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC"},
-        {"failed read", false, true, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC"},
-        {"no advertising id", false, false, true, "idfa=(null)"},
+        { "failed write", true, false, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC" },
+        { "failed read", false, true, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC" },
+        { "no advertising id", false, false, true, "idfa=(null)" },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
@@ -116,7 +116,7 @@ TEST_F(ScreenStartup, MissingValuesGoOutAsNull)
 TEST_F(ScreenStartup, RegisteredAnswerStoresUserAndLoadsHomePage)
 {
     load();
-    platform.session().succeed(0, Json{{"status", 1}, {"result", "123"}});
+    platform.session().succeed(0, Json { { "status", 1 }, { "result", "123" } });
     EXPECT_EQ(platform.preferences.values.at("user"), Json("123"));
     ASSERT_EQ(platform.webView().loadedURLs.size(), 1u);
     EXPECT_EQ(platform.webView().loadedURLs[0], std::string(TestPlatform::kBaseURL) + "Home/index/user_id/123.html");
@@ -127,8 +127,8 @@ TEST_F(ScreenStartup, RegisteredAnswerStoresUserAndLoadsHomePage)
 
 TEST_F(ScreenStartup, UnregisteredAnswersOnlyDismissAndLog)
 {
-    const OptionalJson answers[] = {Json{{"status", 2}, {"result", "9"}}, Json{{"status", nullptr}},
-                                    Json::array({1}), std::nullopt, Json{{"status", 1}, {"result", 9}}};
+    const OptionalJson answers[] = { Json { { "status", 2 }, { "result", "9" } }, Json { { "status", nullptr } },
+        Json::array({ 1 }), std::nullopt, Json { { "status", 1 }, { "result", 9 } } };
     for (const auto& answer : answers) {
         ConsoleCapture capture;
         TestPlatform p;
@@ -149,11 +149,28 @@ TEST_F(ScreenStartup, FailedRegistrationOnlyDismisses)
     load();
     const std::size_t linesBefore = console.lines.size();
     platform.session().fail(0);
-    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string>{"show:正在加载。。。", "dismiss"}));
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" }));
     EXPECT_EQ(console.lines.size(), linesBefore);
     EXPECT_TRUE(platform.webView().loadedURLs.empty());
     EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
 }
 
-}  // namespace
-}  // namespace webshell
+TEST_F(ScreenStartup, EveryLoadStartShowsAndEveryEndDismissesTheOverlay)
+{
+    load();
+    platform.session().succeed(0, Json { { "status", 1 }, { "result", "7" } });
+    platform.overlay.calls.clear();
+    WebViewDelegate* events = platform.webView().delegate;
+    ASSERT_NE(events, nullptr);
+
+    // Loads are not counted: the first to end dismisses while another runs.
+    events->didStartLoad();
+    events->didStartLoad();
+    events->didFinishLoad();
+    events->didFailLoad("interrupted");
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show", "show", "dismiss", "dismiss" }));
+    EXPECT_TRUE(events->shouldStartLoad({ "weird-scheme://anything", NavigationType::LinkClicked }));
+}
+
+} // namespace
+} // namespace webshell

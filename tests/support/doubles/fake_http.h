@@ -23,20 +23,20 @@ public:
     void setAcceptableContentTypes(std::set<std::string> types) override { acceptableContentTypes = std::move(types); }
     void GET(const std::string& url, Success success, Failure failure) override
     {
-        requests.push_back({"GET", url, {}, std::move(success), std::move(failure)});
+        requests.push_back({ "GET", url, {}, std::move(success), std::move(failure) });
     }
     void POST(const std::string& url, HttpBody body, Success success, Failure failure) override
     {
-        requests.push_back({"POST", url, std::move(body), std::move(success), std::move(failure)});
+        requests.push_back({ "POST", url, std::move(body), std::move(success), std::move(failure) });
     }
 
     void succeed(std::size_t index, const OptionalJson& answer) { requests.at(index).success(answer); }
     void fail(std::size_t index, const std::string& description = "failed")
     {
-        requests.at(index).failure(HttpError{description});
+        requests.at(index).failure(HttpError { description });
     }
 
-    std::chrono::seconds timeout{0};
+    std::chrono::seconds timeout { 0 };
     std::set<std::string> acceptableContentTypes;
     std::vector<Request> requests;
 };
@@ -53,4 +53,4 @@ public:
     FakeHttpSession* lastSession = nullptr;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

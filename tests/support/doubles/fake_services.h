@@ -46,10 +46,7 @@ public:
         }
         return false;
     }
-    void setApplicationIconBadgeNumber(int number) override
-    {
-        calls.push_back("badge:" + std::to_string(number));
-    }
+    void setApplicationIconBadgeNumber(int number) override { calls.push_back("badge:" + std::to_string(number)); }
     void setPasteboardString(const std::string& text) override { calls.push_back("pasteboard:" + text); }
     void exitProcess(int status) override { calls.push_back("exit:" + std::to_string(status)); }
 
@@ -79,7 +76,7 @@ public:
     };
     void showAlert(const std::string& title, const std::string& message, const std::string& cancelButtonTitle) override
     {
-        alerts.push_back({title, message, cancelButtonTitle});
+        alerts.push_back({ title, message, cancelButtonTitle });
     }
 
     std::vector<Alert> alerts;
@@ -96,10 +93,10 @@ public:
 class FakePushService final : public PushService {
 public:
     void setup(const OptionalJson& launchOptions, const std::string& appKey, const std::string& channel,
-               bool apsForProduction) override
+        bool apsForProduction) override
     {
-        calls.push_back("setup:" + describe(launchOptions) + ":" + appKey + ":" + channel + ":" +
-                        (apsForProduction ? "YES" : "NO"));
+        calls.push_back("setup:" + describe(launchOptions) + ":" + appKey + ":" + channel + ":"
+            + (apsForProduction ? "YES" : "NO"));
     }
     void registerForRemoteNotificationTypes(unsigned types) override
     {
@@ -109,10 +106,7 @@ public:
     {
         calls.push_back("deviceToken:" + std::to_string(token.size()));
     }
-    void handleRemoteNotification(const Json& payload) override
-    {
-        calls.push_back("notification:" + payload.dump());
-    }
+    void handleRemoteNotification(const Json& payload) override { calls.push_back("notification:" + payload.dump()); }
     void resetBadge() override { calls.push_back("resetBadge"); }
     std::optional<std::string> registrationID() const override { return registrationId; }
     void setAlias(const std::string& alias, AliasCallback callback) override
@@ -160,9 +154,12 @@ public:
     {
         calls.push_back("wxtimelineURL:" + url.value_or("(null)"));
     }
-    void setQQURL(const std::optional<std::string>& url) override { calls.push_back("qqURL:" + url.value_or("(null)")); }
+    void setQQURL(const std::optional<std::string>& url) override
+    {
+        calls.push_back("qqURL:" + url.value_or("(null)"));
+    }
     void postShare(const std::vector<std::string>& targets, const std::optional<std::string>& content,
-                   const std::optional<Image>& image, Completion completion) override
+        const std::optional<Image>& image, Completion completion) override
     {
         std::string text = "post:";
         for (const auto& target : targets)
@@ -187,15 +184,15 @@ public:
     std::optional<std::string> JPEGRepresentation(const Image& image, double quality) const override
     {
         qualities.push_back(quality);
-        return "JPEG(" + std::to_string(image.width) + "x" + std::to_string(image.height) + "@" +
-               std::to_string(quality) + ")";
+        return "JPEG(" + std::to_string(image.width) + "x" + std::to_string(image.height) + "@"
+            + std::to_string(quality) + ")";
     }
     std::optional<Image> decodeImage(const std::string& bytes) const override
     {
         if (decodeFails)
             return std::nullopt;
         decoded.push_back(bytes.size());
-        return Image{4, 3, std::vector<std::uint8_t>(4 * 3 * 3)};
+        return Image { 4, 3, std::vector<std::uint8_t>(4 * 3 * 3) };
     }
 
     bool decodeFails = false;
@@ -226,8 +223,8 @@ public:
 
 class FakePhotoLibrary final : public PhotoLibrary {
 public:
-    void fileNameForReference(const std::string& referenceURL,
-                              std::function<void(std::optional<std::string>)> result) override
+    void fileNameForReference(
+        const std::string& referenceURL, std::function<void(std::optional<std::string>)> result) override
     {
         lookups.push_back(referenceURL);
         pending.push_back(std::move(result));
@@ -237,4 +234,4 @@ public:
     std::vector<std::function<void(std::optional<std::string>)>> pending;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

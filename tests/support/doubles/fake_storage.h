@@ -18,18 +18,18 @@ public:
     {
         ++readCount;
         if (readFails)
-            return {ReadStatus::Failed, {}};
-        auto it = items.find({service, account});
+            return { ReadStatus::Failed, {} };
+        auto it = items.find({ service, account });
         if (it == items.end() || it->second.empty())
-            return {ReadStatus::NotFound, {}};
-        return {ReadStatus::Found, it->second};
+            return { ReadStatus::NotFound, {} };
+        return { ReadStatus::Found, it->second };
     }
     bool write(const std::string& text, const std::string& service, const std::string& account) override
     {
         ++writeCount;
         if (writeFails)
             return false;
-        items[{service, account}] = text;
+        items[{ service, account }] = text;
         return true;
     }
 
@@ -84,4 +84,4 @@ public:
     bool writeFails = false;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

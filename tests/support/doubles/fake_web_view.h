@@ -19,7 +19,10 @@ public:
         ScriptCompletion completion;
     };
 
-    explicit FakeWebView(Rect frame = {}) : m_frame(frame) {}
+    explicit FakeWebView(Rect frame = {})
+        : m_frame(frame)
+    {
+    }
 
     void setDelegate(WebViewDelegate* delegate) override { this->delegate = delegate; }
     void setScalesPageToFit(bool scales) override { scalesPageToFit = scales; }
@@ -30,7 +33,7 @@ public:
     void evaluateScript(const std::string& script, ScriptCompletion completion) override
     {
         evaluatedScripts.push_back(script);
-        pendingEvaluations.push_back({script, std::move(completion)});
+        pendingEvaluations.push_back({ script, std::move(completion) });
     }
 
     // Answers the oldest waiting evaluation.
@@ -40,6 +43,22 @@ public:
         pendingEvaluations.pop_front();
         if (evaluation.completion)
             evaluation.completion(std::move(result));
+    }
+
+    // Answers the oldest waiting evaluation of this script, leaving the
+    // others waiting; false when none waits.
+    bool completeEvaluationOf(const std::string& script, std::optional<std::string> result)
+    {
+        for (auto it = pendingEvaluations.begin(); it != pendingEvaluations.end(); ++it) {
+            if (it->script != script)
+                continue;
+            Evaluation evaluation = std::move(*it);
+            pendingEvaluations.erase(it);
+            if (evaluation.completion)
+                evaluation.completion(std::move(result));
+            return true;
+        }
+        return false;
     }
 
     WebViewDelegate* delegate = nullptr;
@@ -56,7 +75,10 @@ private:
 
 class FakeScreenView final : public ScreenView {
 public:
-    explicit FakeScreenView(Rect frame = {0, 0, 375, 667}) : viewFrame(frame) {}
+    explicit FakeScreenView(Rect frame = { 0, 0, 375, 667 })
+        : viewFrame(frame)
+    {
+    }
 
     Rect frame() const override { return viewFrame; }
     std::unique_ptr<WebView> createWebView(const Rect& frame) override
@@ -72,4 +94,4 @@ public:
     std::vector<WebView*> subviews;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

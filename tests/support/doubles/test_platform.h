@@ -35,7 +35,7 @@ struct TestPlatform {
 
     ViewControllerEnvironment environment()
     {
-        return ViewControllerEnvironment{
+        return ViewControllerEnvironment {
             view,
             httpClient,
             credentialStore,
@@ -65,4 +65,4 @@ struct TestPlatform {
     FakeWebView& webView() { return *view.lastWebView; }
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing
