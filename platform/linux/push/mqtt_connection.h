@@ -42,8 +42,8 @@ public:
     struct Endpoint {
         std::string host;
         int port = 1883;
-        std::chrono::milliseconds firstRetryDelay{1000};
-        std::chrono::milliseconds maximumRetryDelay{30000};
+        std::chrono::milliseconds firstRetryDelay { 1000 };
+        std::chrono::milliseconds maximumRetryDelay { 30000 };
     };
 
     MqttConnection(MainLoop& mainLoop, Endpoint endpoint, Events events);
@@ -73,9 +73,9 @@ private:
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_connectionAccepted{false};
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_connectionAccepted { false };
     std::thread m_thread;
 };
 
-}  // namespace webshell
+} // namespace webshell

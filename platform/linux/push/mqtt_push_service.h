@@ -48,10 +48,8 @@ public:
     // application delegate.
     void setRemoteNotificationHandler(std::function<void(const Json& payload)> handler);
 
-    void setup(const OptionalJson& launchOptions,
-               const std::string& appKey,
-               const std::string& channel,
-               bool apsForProduction) override;
+    void setup(const OptionalJson& launchOptions, const std::string& appKey, const std::string& channel,
+        bool apsForProduction) override;
     void registerForRemoteNotificationTypes(unsigned types) override;
     void registerDeviceToken(const std::vector<std::uint8_t>& deviceToken) override;
     void handleRemoteNotification(const Json& payload) override;
@@ -123,4 +121,4 @@ private:
     std::unique_ptr<MqttConnection> m_connection;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -37,4 +37,4 @@ private:
     std::string m_appKeyDigest;
 };
 
-}  // namespace webshell
+} // namespace webshell
