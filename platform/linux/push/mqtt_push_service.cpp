@@ -77,7 +77,7 @@ void MqttPushService::setup(
     m_channel = channel;
     m_production = apsForProduction;
 
-    m_store.emplace(m_options.dataDirectory, appKey);
+    m_store.emplace(m_options.registrationPath, appKey);
     m_registration = m_store->load().value_or(PushRegistration { newRegistrationID(), false });
 
     if (launchOptions && launchOptions->is_object()) {
@@ -214,8 +214,8 @@ void MqttPushService::published(int messageId, int reasonCode)
         }
         if (!m_registration.complete) {
             m_registration.complete = true;
-            if (!m_store->save(m_registration))
-                postError("the push registration cannot be kept for the next launch");
+            if (std::string problem; !m_store->save(m_registration, problem))
+                postError("the push registration cannot be kept for the next launch: " + problem);
             postNotification(
                 kPushNetworkDidRegisterNotification, Json { { "registrationID", m_registration.registrationID } });
         }

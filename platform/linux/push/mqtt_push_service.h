@@ -27,9 +27,8 @@ public:
     struct Options {
         std::string brokerHost;
         int brokerPort = 1883;
-        // Where the registration is kept across launches:
-        // $XDG_DATA_HOME/webshell in the application.
-        std::string dataDirectory;
+        // The file that keeps the registration across launches.
+        std::string registrationPath = RegistrationStore::defaultPath();
         // Shows pushes on the desktop; none are shown when null.
         GApplication* application = nullptr;
         std::chrono::milliseconds aliasTimeout = std::chrono::seconds(20);

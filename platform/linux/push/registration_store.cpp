@@ -1,17 +1,9 @@
 #include "platform/linux/push/registration_store.h"
 
-#include "platform/json.h"
 #include "platform/linux/glib_ref.h"
-
-#include <glib/gstdio.h>
+#include "platform/linux/private_json_file.h"
 
 namespace webshell {
-
-namespace {
-
-constexpr char kFileName[] = "push-registration.json";
-
-} // namespace
 
 bool isRegistrationID(const std::string& text)
 {
@@ -29,44 +21,39 @@ std::string newRegistrationID()
     return id;
 }
 
-RegistrationStore::RegistrationStore(std::string directory, const std::string& appKey)
-    : m_directory(std::move(directory))
+RegistrationStore::RegistrationStore(std::string path, const std::string& appKey)
+    : m_path(std::move(path))
 {
-    GUnique<char> path(g_build_filename(m_directory.c_str(), kFileName, nullptr));
-    m_path = path.get();
     GUnique<char> digest(g_compute_checksum_for_string(G_CHECKSUM_SHA256, appKey.c_str(), -1));
     m_appKeyDigest = digest.get();
 }
 
+std::string RegistrationStore::defaultPath()
+{
+    return std::string(g_get_user_data_dir()) + "/webshell/push-registration.json";
+}
+
 std::optional<PushRegistration> RegistrationStore::load() const
 {
-    GUniqueOutPtr<char> contents;
-    gsize length = 0;
-    if (!g_file_get_contents(m_path.c_str(), &contents.outPtr(), &length, nullptr))
-        return std::nullopt;
-    const Json value = Json::parse(std::string(contents.get(), length), nullptr, false);
-    if (!value.is_object())
-        return std::nullopt;
-    const auto key = value.find("appKeyDigest");
-    const auto id = value.find("registrationID");
-    const auto complete = value.find("complete");
-    if (key == value.end() || *key != m_appKeyDigest || id == value.end() || !id->is_string()
+    // A file that is missing, damaged or unreadable holds no registration:
+    // the device registers again, which costs one round trip to the broker.
+    const Json registration = readPrivateJsonFile(m_path).object;
+    const auto key = registration.find("appKeyDigest");
+    const auto id = registration.find("registrationID");
+    const auto complete = registration.find("complete");
+    if (key == registration.end() || *key != m_appKeyDigest || id == registration.end() || !id->is_string()
         || !isRegistrationID(id->get<std::string>()))
         return std::nullopt;
     return PushRegistration { id->get<std::string>(),
-        complete != value.end() && complete->is_boolean() && complete->get<bool>() };
+        complete != registration.end() && complete->is_boolean() && complete->get<bool>() };
 }
 
-bool RegistrationStore::save(const PushRegistration& registration) const
+bool RegistrationStore::save(const PushRegistration& registration, std::string& problem) const
 {
-    if (g_mkdir_with_parents(m_directory.c_str(), 0700) != 0)
-        return false;
-    const std::string contents = Json {
-        { "appKeyDigest", m_appKeyDigest }, { "registrationID", registration.registrationID },
-        { "complete", registration.complete }
-    }.dump();
-    return g_file_set_contents_full(m_path.c_str(), contents.data(), static_cast<gssize>(contents.size()),
-        G_FILE_SET_CONTENTS_CONSISTENT, 0600, nullptr);
+    return writePrivateJsonFile(m_path,
+        Json { { "appKeyDigest", m_appKeyDigest }, { "registrationID", registration.registrationID },
+            { "complete", registration.complete } },
+        problem);
 }
 
 } // namespace webshell

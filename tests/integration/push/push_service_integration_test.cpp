@@ -123,7 +123,7 @@ protected:
         MqttPushService::Options options;
         options.brokerHost = "127.0.0.1";
         options.brokerPort = broker.port();
-        options.dataDirectory = dataDirectory;
+        options.registrationPath = dataDirectory + "/push-registration.json";
         options.aliasTimeout = aliasTimeout;
         options.firstRetryDelay = std::chrono::milliseconds(50);
         options.maximumRetryDelay = std::chrono::milliseconds(200);
@@ -194,6 +194,57 @@ TEST_F(PushServiceIntegration, ALaterLaunchKeepsTheRegistration)
     EXPECT_EQ(second.service.registrationID(), id);
     second.waitFor(kPushNetworkDidLoginNotification);
     EXPECT_EQ(second.names, (Names { kPushNetworkDidSetupNotification, kPushNetworkDidLoginNotification }));
+}
+
+TEST_F(PushServiceIntegration, AStoredRegistrationCountsOnlyWhenWholeAndForThisKey)
+{
+    const std::string path = dataDirectory + "/push-registration.json";
+    Client& first = launch();
+    first.waitFor(kPushNetworkDidLoginNotification);
+    const std::string id = *first.service.registrationID();
+    clients.clear();
+    GUniqueOutPtr<char> contents;
+    ASSERT_TRUE(g_file_get_contents(path.c_str(), &contents.outPtr(), nullptr, nullptr));
+    const std::string stored = contents.get();
+    // The key is a setting: the file keeps only its digest.
+    EXPECT_EQ(stored.find(kAppKey), std::string::npos);
+
+    const struct {
+        const char* name;
+        std::function<std::string(Json)> edit;
+        bool sameID;
+    } cases[] = {
+        { "incomplete",
+            [](Json r) {
+                r["complete"] = false;
+                return r.dump();
+            },
+            true },
+        { "another key",
+            [](Json r) {
+                r["appKeyDigest"] = "0";
+                return r.dump();
+            },
+            false },
+        { "damaged", [](Json r) { return r.dump().substr(0, 20); }, false },
+        { "not an id",
+            [](Json r) {
+                r["registrationID"] = "a/b";
+                return r.dump();
+            },
+            false },
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(g_file_set_contents(path.c_str(), c.edit(Json::parse(stored)).c_str(), -1, nullptr));
+        Client& again = launch();
+        again.waitFor(kPushNetworkDidLoginNotification);
+        EXPECT_EQ(again.names,
+            (Names { kPushNetworkDidSetupNotification, kPushNetworkDidRegisterNotification,
+                kPushNetworkDidLoginNotification }))
+            << c.name;
+        EXPECT_EQ(*again.service.registrationID() == id, c.sameID) << c.name;
+        clients.clear();
+    }
 }
 
 TEST_F(PushServiceIntegration, ABrokerRestartClosesAndLogsInAgain)
@@ -333,7 +384,7 @@ TEST_F(PushServiceWithRefusingBroker, ARefusedAliasGivesTheBrokersReasonCode)
     MqttPushService::Options options;
     options.brokerHost = "127.0.0.1";
     options.brokerPort = refusingBroker->port();
-    options.dataDirectory = dataDirectory;
+    options.registrationPath = dataDirectory + "/push-registration.json";
     options.firstRetryDelay = std::chrono::milliseconds(50);
     clients.push_back(std::make_unique<Client>(center, loop, options));
     Client& client = *clients.back();
