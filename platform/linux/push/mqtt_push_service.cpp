@@ -77,7 +77,7 @@ void MqttPushService::setup(
     m_channel = channel;
     m_production = apsForProduction;
 
-    m_store.emplace(m_options.registrationPath, appKey);
+    m_store.emplace(m_options.dataDirectory + "/push-registration.json", appKey);
     m_registration = m_store->load().value_or(PushRegistration { newRegistrationID(), false });
 
     if (launchOptions && launchOptions->is_object()) {

@@ -27,8 +27,9 @@ public:
     struct Options {
         std::string brokerHost;
         int brokerPort = 1883;
-        // The file that keeps the registration across launches.
-        std::string registrationPath = RegistrationStore::defaultPath();
+        // The application's data folder ($XDG_DATA_HOME/webshell), where
+        // push-registration.json keeps the registration across launches.
+        std::string dataDirectory;
         // Shows pushes on the desktop; none are shown when null.
         GApplication* application = nullptr;
         std::chrono::milliseconds aliasTimeout = std::chrono::seconds(20);

@@ -28,11 +28,6 @@ RegistrationStore::RegistrationStore(std::string path, const std::string& appKey
     m_appKeyDigest = digest.get();
 }
 
-std::string RegistrationStore::defaultPath()
-{
-    return std::string(g_get_user_data_dir()) + "/webshell/push-registration.json";
-}
-
 std::optional<PushRegistration> RegistrationStore::load() const
 {
     // A file that is missing, damaged or unreadable holds no registration:

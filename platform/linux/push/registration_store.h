@@ -25,9 +25,6 @@ class RegistrationStore {
 public:
     RegistrationStore(std::string path, const std::string& appKey);
 
-    // $XDG_DATA_HOME/webshell/push-registration.json
-    static std::string defaultPath();
-
     std::optional<PushRegistration> load() const;
     // False, with the reason in `problem`, when the file cannot be written;
     // the registration then lasts for this process only.

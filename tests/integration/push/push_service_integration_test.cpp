@@ -123,7 +123,7 @@ protected:
         MqttPushService::Options options;
         options.brokerHost = "127.0.0.1";
         options.brokerPort = broker.port();
-        options.registrationPath = dataDirectory + "/push-registration.json";
+        options.dataDirectory = dataDirectory;
         options.aliasTimeout = aliasTimeout;
         options.firstRetryDelay = std::chrono::milliseconds(50);
         options.maximumRetryDelay = std::chrono::milliseconds(200);
@@ -384,7 +384,7 @@ TEST_F(PushServiceWithRefusingBroker, ARefusedAliasGivesTheBrokersReasonCode)
     MqttPushService::Options options;
     options.brokerHost = "127.0.0.1";
     options.brokerPort = refusingBroker->port();
-    options.registrationPath = dataDirectory + "/push-registration.json";
+    options.dataDirectory = dataDirectory;
     options.firstRetryDelay = std::chrono::milliseconds(50);
     clients.push_back(std::make_unique<Client>(center, loop, options));
     Client& client = *clients.back();
