@@ -1,6 +1,5 @@
 #include "platform/linux/gtk_image_picker.h"
 
-#include "platform/console.h"
 #include "platform/linux/pixbuf_image.h"
 
 namespace webshell {
@@ -11,7 +10,7 @@ constexpr char kLibraryTitle[] = "选择照片";
 constexpr char kLibraryAccept[] = "打开";
 constexpr char kCancelLabel[] = "取消";
 constexpr char kCameraTitle[] = "拍照";
-constexpr char kEditorTitle[] = "移动和缩放";
+constexpr char kEditorTitle[] = "移动和选取";
 constexpr char kUnreadableTitle[] = "Error";
 constexpr char kUnreadableMessage[] = "无法打开这张照片";
 constexpr char kUnreadableButton[] = "Drat!";

@@ -154,7 +154,7 @@ TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
     }));
     ASSERT_TRUE(focus(window));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
 
@@ -179,7 +179,7 @@ TEST_F(ImagePickerTest, LibraryPictureIsChosenCroppedAndNamed)
     picker.present();
     chooseInFileChooser(path);
 
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
 
@@ -209,7 +209,7 @@ TEST_F(ImagePickerTest, CropSquareFollowsADrag)
     picker.setAllowsEditing(true);
     picker.present();
     chooseInFileChooser(path);
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
     const std::string window = xid(GTK_WIDGET(picker.windowForTesting()));
 
     // The chooser's completion popup holds the pointer until the next click,
@@ -246,7 +246,7 @@ TEST_F(ImagePickerTest, CancelAnywhereReportsACancel)
     // In the crop editor, by closing its window.
     picker.present();
     chooseInFileChooser(writeStripes("stripes.png"));
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和缩放"); }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
     gtk_window_close(picker.windowForTesting());
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 2; }));
     EXPECT_EQ(picker.windowForTesting(), nullptr);

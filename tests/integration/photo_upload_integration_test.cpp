@@ -165,7 +165,7 @@ TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToTh
     ASSERT_TRUE(focusWindowTitled("选择照片"));
     ASSERT_TRUE(xdotool({ "type", "--delay", "20", picture }));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(focusWindowTitled("移动和缩放"));
+    ASSERT_TRUE(focusWindowTitled("移动和选取"));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
 
     const auto upload = backend.waitForRequest(
