@@ -1,6 +1,9 @@
 #include "tests/integration/bridge/xvfb_display.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 
@@ -22,6 +25,9 @@ std::string XvfbDisplay::start()
     if (pipe(displayPipe) != 0)
         return "cannot create a pipe";
     GRef<GSubprocessLauncher> launcher = adoptGRef(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE));
+    // The server goes with the test process, also when that one crashes.
+    g_subprocess_launcher_set_child_setup(
+        launcher.get(), [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, nullptr);
     g_subprocess_launcher_take_fd(launcher.get(), displayPipe[1], 3);
     GUniqueOutPtr<GError> error;
     m_server = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "Xvfb", "-displayfd", "3",
