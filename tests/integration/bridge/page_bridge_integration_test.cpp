@@ -1,14 +1,14 @@
 #include "tests/integration/bridge/bridge_test_host.h"
 #include "tests/integration/bridge/test_page_server.h"
-#include "tests/integration/bridge/xvfb_display.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/integration_environment.h"
 #include "tests/support/page_messages.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 
 namespace webshell::testing {
 namespace {
@@ -21,54 +21,44 @@ constexpr char kRequestBridgeAgain[] = R"(
     document.documentElement.appendChild(again);
 )";
 
-// A display, a private home for WebKit's data and GTK, once for all tests.
-class WebViewEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_home = std::filesystem::temp_directory_path() / ("webshell-bridge-test-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_home);
-        for (const char* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME" })
-            setenv(variable, (m_home / variable).c_str(), 1);
-        setenv("GDK_BACKEND", "x11", 1);
-        setenv("GSK_RENDERER", "cairo", 1);
-        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
-        setenv("GSETTINGS_BACKEND", "memory", 1);
-        setenv("GTK_IM_MODULE", "none", 1);
-        setenv("GTK_A11Y", "none", 1);
-        const std::string error = m_display.start();
-        ASSERT_TRUE(error.empty()) << error;
-        gtk_init();
-    }
-    void TearDown() override { std::filesystem::remove_all(m_home); }
-
-private:
-    std::filesystem::path m_home;
-    XvfbDisplay m_display;
-};
-
-[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WebViewEnvironment);
-
 class PageBridgeIntegration : public ::testing::Test {
 protected:
-    std::vector<Json> delivered() { return deliveredMessages(host.webView().evaluatedScripts); }
+    static void SetUpTestSuite()
+    {
+        // WebKit keeps its caches and website data under these; none of it
+        // belongs in the home of whoever runs the tests.
+        s_webKitData = std::make_unique<TemporaryDirectory>();
+        for (const char* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME" })
+            g_setenv(variable, (*s_webKitData / variable).c_str(), TRUE);
+    }
+    static void TearDownTestSuite() { s_webKitData.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(gtk_init_check());
+        host = std::make_unique<BridgeTestHost>(server.origin());
+    }
+
+    std::vector<Json> delivered() { return deliveredMessages(host->webView().evaluatedScripts); }
     std::size_t bridgeScriptEvaluations()
     {
-        const auto& scripts = host.webView().evaluatedScripts;
+        const auto& scripts = host->webView().evaluatedScripts;
         return std::count_if(
             scripts.begin(), scripts.end(), [](const std::string& s) { return s.starts_with(kBridgeScriptStart); });
     }
 
+    static inline std::unique_ptr<TemporaryDirectory> s_webKitData;
     ConsoleCapture console;
     TestPageServer server;
-    BridgeTestHost host { server.origin() };
+    std::unique_ptr<BridgeTestHost> host;
 };
 
 TEST_F(PageBridgeIntegration, ReadyFunctionsRunBeforeTheQueuedMessagesAndTheFirstCarriesNativeCallbackOne)
 {
     std::optional<OptionalJson> answer;
-    host.bridge().callHandler("isJailBreak", Json { { "flag", "0" } }, [&](const OptionalJson& a) { answer = a; });
-    host.bridge().callHandler("second", Json { { "n", 2 } });
+    host->bridge().callHandler("isJailBreak", Json { { "flag", "0" } }, [&](const OptionalJson& a) { answer = a; });
+    host->bridge().callHandler("second", Json { { "n", 2 } });
     server.addPage("/start.html", bridgePage(R"(
         var order = ['ready'];
         bridge.registerHandler('isJailBreak', function (data, respond) {
@@ -81,10 +71,10 @@ TEST_F(PageBridgeIntegration, ReadyFunctionsRunBeforeTheQueuedMessagesAndTheFirs
         });
     )"));
 
-    ASSERT_TRUE(host.loadPage(server.origin() + "/start.html"));
-    ASSERT_TRUE(host.waitForReports(1));
-    EXPECT_EQ(host.reports[0], Json({ "ready", "isJailBreak:0:function", "second:2:undefined" }));
-    ASSERT_TRUE(host.runUntil([&] { return answer.has_value(); }));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/start.html"));
+    ASSERT_TRUE(host->waitForReports(1));
+    EXPECT_EQ(host->reports[0], Json({ "ready", "isJailBreak:0:function", "second:2:undefined" }));
+    ASSERT_TRUE(host->runUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, Json({ { "received", "0" } }));
 
     const auto messages = delivered();
@@ -118,7 +108,7 @@ TEST_F(PageBridgeIntegration, TextsCrossBothWaysUnchanged)
     )";
 
     std::vector<OptionalJson> received;
-    host.bridge().registerHandler("echo", [&](const OptionalJson& data, const PageBridge::ResponseCallback& respond) {
+    host->bridge().registerHandler("echo", [&](const OptionalJson& data, const PageBridge::ResponseCallback& respond) {
         received.push_back(data);
         respond(data);
     });
@@ -137,13 +127,13 @@ TEST_F(PageBridgeIntegration, TextsCrossBothWaysUnchanged)
         report({ kind: 'ready' });
     )"));
 
-    ASSERT_TRUE(host.loadPage(server.origin() + "/texts.html"));
-    ASSERT_TRUE(host.waitForReports(1));
-    host.bridge().callHandler("check", Json { { "texts", texts } });
-    ASSERT_TRUE(host.waitForReports(3));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/texts.html"));
+    ASSERT_TRUE(host->waitForReports(1));
+    host->bridge().callHandler("check", Json { { "texts", texts } });
+    ASSERT_TRUE(host->waitForReports(3));
 
     const std::vector<bool> allSame(texts.size(), true);
-    for (const auto& report : host.reports) {
+    for (const auto& report : host->reports) {
         if (report->at("kind") != "ready") {
             EXPECT_EQ(report->at("same"), Json(allSame)) << report->at("kind");
         }
@@ -157,7 +147,7 @@ TEST_F(PageBridgeIntegration, MessagesQueuedBeforeAFetchArriveInOneArrayInOrder)
 {
     std::vector<std::string> handled;
     for (const char* name : { "first", "second" }) {
-        host.bridge().registerHandler(name, [&handled, name](const OptionalJson& data, const auto&) {
+        host->bridge().registerHandler(name, [&handled, name](const OptionalJson& data, const auto&) {
             handled.push_back(name + (":" + data->dump()));
         });
     }
@@ -166,10 +156,10 @@ TEST_F(PageBridgeIntegration, MessagesQueuedBeforeAFetchArriveInOneArrayInOrder)
         bridge.callHandler('second', 2);
     )"));
 
-    ASSERT_TRUE(host.loadPage(server.origin() + "/two.html"));
-    ASSERT_TRUE(host.runUntil([&] { return handled.size() == 2; }));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/two.html"));
+    ASSERT_TRUE(host->runUntil([&] { return handled.size() == 2; }));
     EXPECT_EQ(handled, (std::vector<std::string> { "first:1", "second:2" }));
-    const auto& fetched = host.webView().fetchedQueues;
+    const auto& fetched = host->webView().fetchedQueues;
     const auto both = std::find_if(fetched.begin(), fetched.end(),
         [](const auto& text) { return text && text->find("first") != std::string::npos; });
     ASSERT_NE(both, fetched.end());
@@ -191,17 +181,17 @@ TEST_F(PageBridgeIntegration, NewPageReceivesNothingUntilItAsksForTheBridgeItsel
         }];
     </script></body></html>)");
 
-    ASSERT_TRUE(host.loadPage(server.origin() + "/first.html"));
-    ASSERT_TRUE(host.waitForReports(1));
-    ASSERT_TRUE(host.loadPage(server.origin() + "/later.html"));
-    host.bridge().callHandler("hello", Json("lost"));
-    host.runInPage(kRequestBridgeAgain);
-    ASSERT_TRUE(host.waitForReports(2));
-    EXPECT_EQ(host.reports[1], Json("later ready"));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/first.html"));
+    ASSERT_TRUE(host->waitForReports(1));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/later.html"));
+    host->bridge().callHandler("hello", Json("lost"));
+    host->runInPage(kRequestBridgeAgain);
+    ASSERT_TRUE(host->waitForReports(2));
+    EXPECT_EQ(host->reports[1], Json("later ready"));
 
-    host.bridge().callHandler("hello", Json("found"));
-    ASSERT_TRUE(host.waitForReports(3));
-    EXPECT_EQ(host.reports[2], Json({ "found" }));
+    host->bridge().callHandler("hello", Json("found"));
+    ASSERT_TRUE(host->waitForReports(3));
+    EXPECT_EQ(host->reports[2], Json({ "found" }));
 }
 
 TEST_F(PageBridgeIntegration, SecondBridgeLoadedSignalChangesNothing)
@@ -214,19 +204,19 @@ TEST_F(PageBridgeIntegration, SecondBridgeLoadedSignalChangesNothing)
         });
         report('ready');
     )"));
-    ASSERT_TRUE(host.loadPage(server.origin() + "/page.html"));
-    ASSERT_TRUE(host.waitForReports(1));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/page.html"));
+    ASSERT_TRUE(host->waitForReports(1));
     const std::size_t deliveredBefore = delivered().size();
 
     // Ready functions added after the bridge has started are never called.
-    host.runInPage("window.ShellBridgeCallbacks = [function () { window.readyCount += 100; }];");
-    host.runInPage(kRequestBridgeAgain);
-    ASSERT_TRUE(host.runUntil([&] { return bridgeScriptEvaluations() == 2; }));
+    host->runInPage("window.ShellBridgeCallbacks = [function () { window.readyCount += 100; }];");
+    host->runInPage(kRequestBridgeAgain);
+    ASSERT_TRUE(host->runUntil([&] { return bridgeScriptEvaluations() == 2; }));
     EXPECT_EQ(delivered().size(), deliveredBefore);
 
-    host.bridge().callHandler("ping", Json::object());
-    ASSERT_TRUE(host.waitForReports(2));
-    EXPECT_EQ(host.reports[1], Json({ { "same", true }, { "readyCount", 1 } }));
+    host->bridge().callHandler("ping", Json::object());
+    ASSERT_TRUE(host->waitForReports(2));
+    EXPECT_EQ(host->reports[1], Json({ { "same", true }, { "readyCount", 1 } }));
 }
 
 TEST_F(PageBridgeIntegration, ThrowingPageHandlerLeavesLaterMessagesWorking)
@@ -236,13 +226,13 @@ TEST_F(PageBridgeIntegration, ThrowingPageHandlerLeavesLaterMessagesWorking)
         bridge.registerHandler('after', function (data) { report(data); });
         report('ready');
     )"));
-    ASSERT_TRUE(host.loadPage(server.origin() + "/throws.html"));
-    ASSERT_TRUE(host.waitForReports(1));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/throws.html"));
+    ASSERT_TRUE(host->waitForReports(1));
 
-    host.bridge().callHandler("boom", Json::object());
-    host.bridge().callHandler("after", Json("still working"));
-    ASSERT_TRUE(host.waitForReports(2));
-    EXPECT_EQ(host.reports[1], Json("still working"));
+    host->bridge().callHandler("boom", Json::object());
+    host->bridge().callHandler("after", Json("still working"));
+    ASSERT_TRUE(host->waitForReports(2));
+    EXPECT_EQ(host->reports[1], Json("still working"));
 }
 
 TEST_F(PageBridgeIntegration, PageFromAnotherOriginCannotReachAHandler)
@@ -259,14 +249,14 @@ TEST_F(PageBridgeIntegration, PageFromAnotherOriginCannotReachAHandler)
         });
     </script></body></html>)");
 
-    ASSERT_TRUE(host.loadPage(server.otherOrigin() + "/hostile.html"));
+    ASSERT_TRUE(host->loadPage(server.otherOrigin() + "/hostile.html"));
     const auto refusals = [&] {
         return std::count_if(console.lines.begin(), console.lines.end(),
             [](const std::string& line) { return line.find("outside the backend's origin") != std::string::npos; });
     };
-    ASSERT_TRUE(host.runUntil([&] { return refusals() == 2; }));
-    EXPECT_TRUE(host.webView().evaluatedScripts.empty());
-    EXPECT_TRUE(host.reports.empty());
+    ASSERT_TRUE(host->runUntil([&] { return refusals() == 2; }));
+    EXPECT_TRUE(host->webView().evaluatedScripts.empty());
+    EXPECT_TRUE(host->reports.empty());
 }
 
 } // namespace
