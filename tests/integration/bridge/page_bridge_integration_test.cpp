@@ -172,7 +172,8 @@ TEST_F(PageBridgeIntegration, NewPageReceivesNothingUntilItAsksForTheBridgeItsel
     server.addPage("/first.html", bridgePage("report('first ready');"));
     server.addPage("/later.html", R"(<!DOCTYPE html><html><body><script>
         window.received = [];
-        window.ShellBridgeCallbacks = [function (bridge) {
+        // Declared, not assigned: the bridge cannot delete it.
+        var ShellBridgeCallbacks = [function (bridge) {
             bridge.registerHandler('hello', function (data) {
                 received.push(data);
                 bridge.callHandler('report', received);
