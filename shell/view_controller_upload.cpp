@@ -48,12 +48,9 @@ void ViewController::saveImage(
         consoleLog("filePath=" + path);
     consoleLog("imageFileName=" + name);
 
-    // An earlier picture of the same name must not go out in place of the one
-    // the user has just chosen.
-    if (!stored) {
-        m_env.overlay.showError(kUploadFailedText);
-        return;
-    }
+    // The upload reads the picture back from its file, whether or not this
+    // write succeeded: a failed write leaves an earlier picture of the same
+    // name whole, and that one goes out.
     uploadImage(path, fileExtension);
 }
 

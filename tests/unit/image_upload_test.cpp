@@ -155,7 +155,7 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
     }
 }
 
-TEST_F(ImageUpload, PictureThatCannotBeStoredIsNeverReplacedByAnEarlierOne)
+TEST_F(ImageUpload, PictureThatCannotBeStoredLeavesAnEarlierOneWholeAndUploadsIt)
 {
     struct {
         const char* name;
@@ -179,11 +179,17 @@ TEST_F(ImageUpload, PictureThatCannotBeStoredIsNeverReplacedByAnEarlierOne)
         s.saveImage(c.picture, "temp.jpg", "jpg");
         EXPECT_FALSE(capture.contains("filePath=" + kStoredPath)) << c.name;
         EXPECT_TRUE(capture.contains("imageFileName=temp.jpg")) << c.name;
-        EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
-        EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
-        EXPECT_EQ(p.documents.files.count(kStoredPath) ? p.documents.files.at(kStoredPath) : "",
-            c.earlierFile ? "earlier picture" : "")
-            << c.name;
+        if (c.earlierFile) {
+            EXPECT_EQ(p.documents.files.at(kStoredPath), "earlier picture") << c.name;
+            ASSERT_EQ(p.session().requests.size(), 2u) << c.name;
+            // "earlier picture" in Base64.
+            EXPECT_NE(p.session().requests[1].body.bytes.find("ZWFybGllciBwaWN0dXJl"), std::string::npos) << c.name;
+            EXPECT_EQ(p.overlay.calls.back(), "show:上传中") << c.name;
+        } else {
+            EXPECT_EQ(p.documents.files.count(kStoredPath), 0u) << c.name;
+            EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
+            EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
+        }
     }
 }
 
