@@ -80,6 +80,8 @@ public:
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);
+    // The "UMShareWithMode" handler's work once it has answered the page.
+    void shareWithRequestData(const OptionalJson& data);
     void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();

@@ -8,6 +8,7 @@
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/shell_process.h"
 #include "tools/dev-backend/dev_backend.h"
+#include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -71,6 +72,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
         backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
     }
@@ -90,7 +92,7 @@ protected:
             [&](const ReceivedRequest& r) {
                 return r.path == "/report" && r.queryField("step") == std::to_string(step);
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(30));
         if (!request)
             return std::nullopt;
         return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
