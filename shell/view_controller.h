@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace webshell {
 
@@ -19,6 +20,7 @@ class Application;
 class CredentialStore;
 class DeviceIntegrityCheck;
 class DocumentStore;
+struct HttpError;
 class HttpClient;
 class HttpSession;
 class ImageCodec;
@@ -55,7 +57,7 @@ struct ViewControllerEnvironment {
 
 // The single screen: it owns the web view, the page bridge, the image picker
 // and the HTTP session for the life of the application.
-class ViewController final : private WebViewDelegate {
+class ViewController final : private WebViewDelegate, private ImagePickerDelegate {
 public:
     explicit ViewController(ViewControllerEnvironment environment);
     ~ViewController();
@@ -106,15 +108,28 @@ private:
     void didFinishLoad() override;
     void didFailLoad(const std::string& error) override;
 
+    // ImagePickerDelegate: the end of a pick.
+    void imagePickerControllerDidCancel(ImagePicker& picker) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
+
     void observePushNotifications();
+    void stopObservingPushNotifications();
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
     void registrationDidFail();
     void sendJailBreakFlag();
     void registerPageHandlers();
+    void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
+    void libraryLookupDidAnswer(const std::optional<Image>& image, const std::optional<std::string>& fileName);
+    void uploadDidSucceed(const OptionalJson& answer);
+    void uploadDidFail(const HttpError& error);
 
     ViewControllerEnvironment m_env;
+    std::vector<NotificationCenter::ObserverToken> m_pushObservers;
+    // Alias results come from the push service, which outlives the screen;
+    // they reach the screen only while this exists.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;
