@@ -24,6 +24,7 @@ struct HttpError;
 class HttpClient;
 class HttpSession;
 class ImageCodec;
+class ImageLibrary;
 class PageBridge;
 class Preferences;
 class ProgressOverlay;
@@ -53,6 +54,7 @@ struct ViewControllerEnvironment {
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
     std::string backendOrigin;
+    ImageLibrary& imageLibrary;
 };
 
 // The single screen: it owns the web view, the page bridge, the image picker
