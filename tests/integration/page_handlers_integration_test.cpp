@@ -72,6 +72,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
         backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
