@@ -1,7 +1,7 @@
 #include "platform/console.h"
 #include "platform/image_library.h"
-#include "platform/json_reader.h"
 #include "platform/share_aggregator.h"
+#include "shell/page_json.h"
 #include "shell/view_controller.h"
 
 namespace webshell {
@@ -46,9 +46,7 @@ std::optional<std::string> textMember(const OptionalJson& object, const char* na
 
 void ViewController::shareWithRequestData(const OptionalJson& data)
 {
-    OptionalJson request;
-    if (data && data->is_string())
-        request = readJSONObjectOrArray(data->get_ref<const std::string&>());
+    const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据" + describe(request));
     UMShareWithMode(shareTarget(member(request, "type")), textMember(request, "title"), textMember(request, "url"),
         textMember(request, "content"));
