@@ -4,12 +4,17 @@
 
 #include "platform/console.h"
 #include "platform/launch_settings.h"
+#include "platform/linux/file_preferences.h"
 #include "platform/linux/glib_main_loop.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/gtk_application_host.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/machine_advertising_identifier.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/secret_credential_store.h"
+#include "platform/linux/settings_file.h"
+#include "platform/linux/soup_http_client.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -19,24 +24,6 @@
 
 namespace webshell {
 namespace {
-
-std::optional<LaunchSettings> readSettings(const std::string& path)
-{
-    GUnique<GKeyFile> keyFile(g_key_file_new());
-    GUniqueOutPtr<GError> error;
-    if (!g_key_file_load_from_file(keyFile.get(), path.c_str(), G_KEY_FILE_NONE, &error.outPtr())) {
-        g_printerr("webshell: %s: cannot read the settings file: %s\n", path.c_str(), error->message);
-        return std::nullopt;
-    }
-    GUnique<char> origin(g_key_file_get_string(keyFile.get(), "backend", "origin", nullptr));
-    if (!origin) {
-        g_printerr("webshell: %s: missing key [backend] origin\n", path.c_str());
-        return std::nullopt;
-    }
-    LaunchSettings settings;
-    settings.backendOrigin = origin.get();
-    return settings;
-}
 
 // Everything the process owns, in the order it is built; it is torn down in
 // the reverse order, screen first.
@@ -58,13 +45,19 @@ public:
 private:
     int prepare(const std::string& settingsPath)
     {
-        m_settings = readSettings(settingsPath);
-        return m_settings ? -1 : 2;
+        SettingsFileResult result = readSettingsFile(settingsPath);
+        if (!result.settings) {
+            consoleLog(result.error);
+            return 2;
+        }
+        m_settings = std::move(result.settings);
+        return -1;
     }
 
     void launch(const HostWindow& window)
     {
         m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
+        m_httpClient = std::make_unique<SoupHttpClient>(gtk_widget_get_scale_factor(GTK_WIDGET(window.window)));
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
         m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
@@ -73,7 +66,7 @@ private:
 
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
             *m_screenView,
-            m_httpClient,
+            *m_httpClient,
             m_credentialStore,
             m_preferences,
             *m_overlay,
@@ -103,10 +96,9 @@ private:
     std::optional<LaunchSettings> m_settings;
     GLibMainLoop m_mainLoop;
     NotificationCenter m_notificationCenter;
-    PendingHttpClient m_httpClient;
-    PendingCredentialStore m_credentialStore;
-    PendingPreferences m_preferences;
-    PendingAdvertisingIdentifier m_advertisingIdentifier;
+    SecretCredentialStore m_credentialStore;
+    FilePreferences m_preferences;
+    MachineAdvertisingIdentifier m_advertisingIdentifier;
     PendingDeviceIntegrityCheck m_deviceIntegrity;
     PendingApplication m_application;
     PendingAlertPresenter m_alerts;
@@ -117,6 +109,7 @@ private:
     PendingPhotoLibrary m_photoLibrary;
     PendingWindow m_window;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
+    std::unique_ptr<SoupHttpClient> m_httpClient;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<ViewController> m_screen;

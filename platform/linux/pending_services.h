@@ -3,54 +3,18 @@
 // Services whose Linux implementations are under way. Each answers "not
 // available" and does nothing; each goes away when its implementation lands.
 
-#include "platform/advertising_identifier.h"
 #include "platform/alert.h"
 #include "platform/application.h"
-#include "platform/credential_store.h"
 #include "platform/device_integrity.h"
 #include "platform/documents.h"
-#include "platform/http_session.h"
 #include "platform/image_codec.h"
 #include "platform/image_picker.h"
-#include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
 
 #include <map>
 
 namespace webshell {
-
-class PendingHttpClient final : public HttpClient {
-    class Session final : public HttpSession {
-        void setTimeoutInterval(std::chrono::seconds) override { }
-        void setAcceptableContentTypes(std::set<std::string>) override { }
-        void GET(const std::string&, Success, Failure failure) override { failure(HttpError { "no HTTP client" }); }
-        void POST(const std::string&, HttpBody, Success, Failure failure) override
-        {
-            failure(HttpError { "no HTTP client" });
-        }
-    };
-
-public:
-    std::unique_ptr<HttpSession> createSession() override { return std::make_unique<Session>(); }
-};
-
-class PendingCredentialStore final : public CredentialStore {
-public:
-    ReadResult read(const std::string&, const std::string&) override { return { ReadStatus::Failed, {} }; }
-    bool write(const std::string&, const std::string&, const std::string&) override { return false; }
-};
-
-class PendingPreferences final : public Preferences {
-public:
-    OptionalJson objectForKey(const std::string&) const override { return std::nullopt; }
-    void setObject(const Json&, const std::string&) override { }
-};
-
-class PendingAdvertisingIdentifier final : public AdvertisingIdentifier {
-public:
-    std::optional<std::string> identifier() override { return std::nullopt; }
-};
 
 class PendingDeviceIntegrityCheck final : public DeviceIntegrityCheck {
 public:
