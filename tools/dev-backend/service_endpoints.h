@@ -8,4 +8,4 @@ namespace webshell::devbackend {
 // the user's home page.
 void addServiceEndpoints(DevBackend& backend);
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend
