@@ -4,6 +4,8 @@
 
 #include <glib/gstdio.h>
 
+#include <cerrno>
+
 namespace webshell {
 
 PrivateJsonFileContents readPrivateJsonFile(const std::string& path)

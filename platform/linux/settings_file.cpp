@@ -71,7 +71,7 @@ SettingsFileResult readSettingsFile(const std::string& path)
         if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT))
             return failure(path, "no such file (copy settings.example.ini there and fill it in)");
         if (error->domain == G_FILE_ERROR)
-            return failure(path, std::string("cannot be read: ") + g_strerror(errno));
+            return failure(path, std::string("cannot be read (") + error->message + ")");
         return failure(path, "not a valid settings file (groups in [brackets], lines of key=value)");
     }
 
