@@ -10,8 +10,11 @@
 #include "platform/linux/gtk_application_host.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/gtk_window_fader.h"
+#include "platform/linux/linux_application.h"
 #include "platform/linux/machine_advertising_identifier.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/proc_device_integrity.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/settings_file.h"
 #include "platform/linux/soup_http_client.h"
@@ -60,8 +63,10 @@ private:
         m_httpClient = std::make_unique<SoupHttpClient>(gtk_widget_get_scale_factor(GTK_WIDGET(window.window)));
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
-        m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
-        m_delegate->window = &m_window;
+        m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
+        m_window = std::make_unique<GtkWindowFader>(window.window);
+        m_delegate = std::make_unique<AppDelegate>(*m_application, m_pushService, m_shareAggregator, *m_settings);
+        m_delegate->window = m_window.get();
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
@@ -73,7 +78,7 @@ private:
             m_notificationCenter,
             m_advertisingIdentifier,
             m_deviceIntegrity,
-            m_application,
+            *m_application,
             m_alerts,
             m_pushService,
             m_shareAggregator,
@@ -89,8 +94,12 @@ private:
 
     void openURLs(const std::vector<std::string>& urls)
     {
-        for (const auto& url : urls)
-            m_delegate->openURL(url, {}, std::nullopt);
+        // The URL itself stays out of the log: a share target's answer may
+        // carry an authorization code.
+        for (const auto& url : urls) {
+            const bool handled = m_delegate->openURL(url, {}, std::nullopt);
+            consoleLog(std::string("incoming URL handled: ") + (handled ? "YES" : "NO"));
+        }
     }
 
     std::optional<LaunchSettings> m_settings;
@@ -99,15 +108,15 @@ private:
     SecretCredentialStore m_credentialStore;
     FilePreferences m_preferences;
     MachineAdvertisingIdentifier m_advertisingIdentifier;
-    PendingDeviceIntegrityCheck m_deviceIntegrity;
-    PendingApplication m_application;
+    ProcDeviceIntegrityCheck m_deviceIntegrity;
     PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
     PendingDocumentStore m_documents;
     PendingImageCodec m_imageCodec;
     PendingPhotoLibrary m_photoLibrary;
-    PendingWindow m_window;
+    std::unique_ptr<LinuxApplication> m_application;
+    std::unique_ptr<GtkWindowFader> m_window;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
     std::unique_ptr<SoupHttpClient> m_httpClient;
     std::unique_ptr<GtkScreenView> m_screenView;

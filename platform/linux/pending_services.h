@@ -4,8 +4,6 @@
 // available" and does nothing; each goes away when its implementation lands.
 
 #include "platform/alert.h"
-#include "platform/application.h"
-#include "platform/device_integrity.h"
 #include "platform/documents.h"
 #include "platform/image_codec.h"
 #include "platform/image_picker.h"
@@ -15,21 +13,6 @@
 #include <map>
 
 namespace webshell {
-
-class PendingDeviceIntegrityCheck final : public DeviceIntegrityCheck {
-public:
-    bool isCompromised() const override { return false; }
-};
-
-class PendingApplication final : public Application {
-public:
-    bool formsURL(const std::string&) const override { return false; }
-    void openURL(const std::string&) override { }
-    bool canOpenURL(const std::string&) const override { return false; }
-    void setApplicationIconBadgeNumber(int) override { }
-    void setPasteboardString(const std::string&) override { }
-    void exitProcess(int status) override { std::exit(status); }
-};
 
 class PendingAlertPresenter final : public AlertPresenter {
 public:
@@ -84,11 +67,6 @@ public:
     {
         result(std::nullopt);
     }
-};
-
-class PendingWindow final : public Window {
-public:
-    void fadeOut(double, std::function<void(bool)> completion) override { completion(false); }
 };
 
 } // namespace webshell
