@@ -20,9 +20,11 @@ class Application;
 class CredentialStore;
 class DeviceIntegrityCheck;
 class DocumentStore;
+struct HttpError;
 class HttpClient;
 class HttpSession;
 class ImageCodec;
+class ImageLibrary;
 class PageBridge;
 class Preferences;
 class ProgressOverlay;
@@ -52,11 +54,12 @@ struct ViewControllerEnvironment {
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
     std::string backendOrigin;
+    ImageLibrary& imageLibrary;
 };
 
 // The single screen: it owns the web view, the page bridge, the image picker
 // and the HTTP session for the life of the application.
-class ViewController final : private WebViewDelegate {
+class ViewController final : private WebViewDelegate, private ImagePickerDelegate {
 public:
     explicit ViewController(ViewControllerEnvironment environment);
     ~ViewController();
@@ -81,6 +84,8 @@ public:
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);
+    // The "UMShareWithMode" handler's work once it has answered the page.
+    void shareWithRequestData(const OptionalJson& data);
     void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
@@ -105,6 +110,10 @@ private:
     void didFinishLoad() override;
     void didFailLoad(const std::string& error) override;
 
+    // ImagePickerDelegate: the end of a pick.
+    void imagePickerControllerDidCancel(ImagePicker& picker) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
+
     void observePushNotifications();
     void stopObservingPushNotifications();
     std::optional<std::string> deviceIdentifierStep();
@@ -113,6 +122,10 @@ private:
     void registrationDidFail();
     void sendJailBreakFlag();
     void registerPageHandlers();
+    void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
+    void libraryLookupDidAnswer(const std::optional<Image>& image, const std::optional<std::string>& fileName);
+    void uploadDidSucceed(const OptionalJson& answer);
+    void uploadDidFail(const HttpError& error);
 
     ViewControllerEnvironment m_env;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;

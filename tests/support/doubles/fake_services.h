@@ -4,11 +4,14 @@
 #include "platform/application.h"
 #include "platform/device_integrity.h"
 #include "platform/image_codec.h"
+#include "platform/image_library.h"
 #include "platform/image_picker.h"
 #include "platform/progress_overlay.h"
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -200,6 +203,22 @@ public:
     mutable std::vector<std::size_t> decoded;
 };
 
+// Holds the named pictures; every lookup is recorded.
+class FakeImageLibrary final : public ImageLibrary {
+public:
+    std::optional<Image> imageNamed(const std::string& name) const override
+    {
+        lookups.push_back(name);
+        const auto found = images.find(name);
+        if (found == images.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::map<std::string, Image> images { { "1024-102429", Image { 2, 2, std::vector<std::uint8_t>(2 * 2 * 3) } } };
+    mutable std::vector<std::string> lookups;
+};
+
 class FakeImagePicker final : public ImagePicker {
 public:
     bool isSourceTypeAvailable(ImagePickerSourceType type) const override
@@ -211,8 +230,15 @@ public:
     void setSourceType(ImagePickerSourceType type) override { source = type; }
     ImagePickerSourceType sourceType() const override { return source; }
     void present() override { calls.push_back("present"); }
-    void dismiss() override { calls.push_back("dismiss"); }
+    void dismiss() override
+    {
+        calls.push_back("dismiss");
+        if (onDismiss)
+            onDismiss();
+    }
 
+    // Lets a test look at the rest of the platform at the moment of dismissal.
+    std::function<void()> onDismiss;
     bool cameraAvailable = true;
     bool libraryAvailable = true;
     ImagePickerDelegate* delegate = nullptr;
