@@ -10,6 +10,7 @@
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
 #include "platform/linux/pending_services.h"
+#include "platform/linux/proc_device_integrity.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -107,7 +108,7 @@ private:
     PendingCredentialStore m_credentialStore;
     PendingPreferences m_preferences;
     PendingAdvertisingIdentifier m_advertisingIdentifier;
-    PendingDeviceIntegrityCheck m_deviceIntegrity;
+    ProcDeviceIntegrityCheck m_deviceIntegrity;
     PendingApplication m_application;
     PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;

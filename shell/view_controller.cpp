@@ -3,12 +3,15 @@
 #include "platform/advertising_identifier.h"
 #include "platform/console.h"
 #include "platform/credential_store.h"
+#include "platform/device_integrity.h"
 #include "platform/http_session.h"
 #include "platform/preferences.h"
 #include "platform/progress_overlay.h"
 #include "platform/screen_view.h"
 #include "platform/uuid.h"
 #include "shell/backend.h"
+#include "shell/bridge/page_bridge.h"
+#include "shell/page_answer_log.h"
 #include "shell/registration.h"
 
 #include <chrono>
@@ -44,10 +47,25 @@ void ViewController::viewDidLoad()
     m_env.view.addSubview(*_webView);
 
     sendRegistrationRequest(deviceIdentifierStep());
+
+    // From here on the web view's events reach the screen through the bridge,
+    // which answers its own signal URLs itself.
+    _bridge = std::make_unique<PageBridge>(*_webView, m_env.backendOrigin);
+    _bridge->setWebViewDelegate(this);
+    sendJailBreakFlag();
 }
 
 void ViewController::didReceiveMemoryWarning()
 {
+}
+
+void ViewController::sendJailBreakFlag()
+{
+    // The bridge holds the message until the first page loads the bridge, so
+    // it is the first one that page receives. The flag is a text, never a
+    // number or a boolean.
+    const std::string flag = m_env.deviceIntegrity.isCompromised() ? "1" : "0";
+    _bridge->callHandler("isJailBreak", Json{{"flag", flag}}, logPageAnswer);
 }
 
 bool ViewController::shouldStartLoad(const NavigationRequest&)

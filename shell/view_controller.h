@@ -95,6 +95,7 @@ public:
         std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias);
 
     WebView* webViewForTesting() const { return _webView.get(); }
+    PageBridge* bridgeForTesting() const { return _bridge.get(); }
 
 private:
     // WebViewDelegate: the web view's events, forwarded by the page bridge.
@@ -115,6 +116,7 @@ private:
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;
+    std::unique_ptr<PageBridge> _bridge;
     std::unique_ptr<ImagePicker> _picker;
     std::unique_ptr<HttpSession> _manager;
 };

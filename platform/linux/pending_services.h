@@ -7,7 +7,6 @@
 #include "platform/alert.h"
 #include "platform/application.h"
 #include "platform/credential_store.h"
-#include "platform/device_integrity.h"
 #include "platform/documents.h"
 #include "platform/http_session.h"
 #include "platform/image_codec.h"
@@ -50,11 +49,6 @@ public:
 class PendingAdvertisingIdentifier final : public AdvertisingIdentifier {
 public:
     std::optional<std::string> identifier() override { return std::nullopt; }
-};
-
-class PendingDeviceIntegrityCheck final : public DeviceIntegrityCheck {
-public:
-    bool isCompromised() const override { return false; }
 };
 
 class PendingApplication final : public Application {

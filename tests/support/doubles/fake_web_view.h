@@ -45,6 +45,22 @@ public:
             evaluation.completion(std::move(result));
     }
 
+    // Answers the oldest waiting evaluation of this script, leaving the
+    // others waiting; false when none waits.
+    bool completeEvaluationOf(const std::string& script, std::optional<std::string> result)
+    {
+        for (auto it = pendingEvaluations.begin(); it != pendingEvaluations.end(); ++it) {
+            if (it->script != script)
+                continue;
+            Evaluation evaluation = std::move(*it);
+            pendingEvaluations.erase(it);
+            if (evaluation.completion)
+                evaluation.completion(std::move(result));
+            return true;
+        }
+        return false;
+    }
+
     WebViewDelegate* delegate = nullptr;
     std::optional<bool> scalesPageToFit;
     std::optional<bool> bounces;

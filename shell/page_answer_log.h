@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/json.h"
+
+namespace webshell {
+
+// The one console line for the page's answer to a message the shell sent
+// ("isJailBreak", "sendImageURL"); "(null)" when the page answered nothing.
+void logPageAnswer(const OptionalJson& responseData);
+
+} // namespace webshell
