@@ -20,6 +20,10 @@ inline constexpr char kPushNetworkDidLoginNotification[] = "PushNetworkDidLoginN
 inline constexpr char kPushNetworkDidReceiveMessageNotification[] = "PushNetworkDidReceiveMessageNotification";
 inline constexpr char kPushServiceErrorNotification[] = "PushServiceErrorNotification";
 
+// The launch-options member that carries the push the application was
+// started from.
+inline constexpr char kLaunchOptionsRemoteNotificationKey[] = "remoteNotification";
+
 // The push-notification service client: one per process.
 class PushService {
 public:

@@ -9,6 +9,8 @@
 #include "platform/linux/gtk_application_host.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/gtk_window_fader.h"
+#include "platform/linux/linux_application.h"
 #include "platform/linux/pending_services.h"
 #include "platform/linux/proc_device_integrity.h"
 #include "platform/notification_center.h"
@@ -68,8 +70,10 @@ private:
         m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
-        m_delegate = std::make_unique<AppDelegate>(m_application, m_pushService, m_shareAggregator, *m_settings);
-        m_delegate->window = &m_window;
+        m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
+        m_window = std::make_unique<GtkWindowFader>(window.window);
+        m_delegate = std::make_unique<AppDelegate>(*m_application, m_pushService, m_shareAggregator, *m_settings);
+        m_delegate->window = m_window.get();
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
@@ -81,7 +85,7 @@ private:
             m_notificationCenter,
             m_advertisingIdentifier,
             m_deviceIntegrity,
-            m_application,
+            *m_application,
             m_alerts,
             m_pushService,
             m_shareAggregator,
@@ -97,8 +101,12 @@ private:
 
     void openURLs(const std::vector<std::string>& urls)
     {
-        for (const auto& url : urls)
-            m_delegate->openURL(url, {}, std::nullopt);
+        // The URL itself stays out of the log: a share target's answer may
+        // carry an authorization code.
+        for (const auto& url : urls) {
+            const bool handled = m_delegate->openURL(url, {}, std::nullopt);
+            consoleLog(std::string("incoming URL handled: ") + (handled ? "YES" : "NO"));
+        }
     }
 
     std::optional<LaunchSettings> m_settings;
@@ -109,14 +117,14 @@ private:
     PendingPreferences m_preferences;
     PendingAdvertisingIdentifier m_advertisingIdentifier;
     ProcDeviceIntegrityCheck m_deviceIntegrity;
-    PendingApplication m_application;
     PendingAlertPresenter m_alerts;
     PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
     PendingDocumentStore m_documents;
     PendingImageCodec m_imageCodec;
     PendingPhotoLibrary m_photoLibrary;
-    PendingWindow m_window;
+    std::unique_ptr<LinuxApplication> m_application;
+    std::unique_ptr<GtkWindowFader> m_window;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<AppDelegate> m_delegate;

@@ -30,10 +30,14 @@ ViewController::ViewController(ViewControllerEnvironment environment)
 {
 }
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController()
+{
+    stopObservingPushNotifications();
+}
 
 void ViewController::viewDidLoad()
 {
+    observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
 
@@ -65,7 +69,7 @@ void ViewController::sendJailBreakFlag()
     // it is the first one that page receives. The flag is a text, never a
     // number or a boolean.
     const std::string flag = m_env.deviceIntegrity.isCompromised() ? "1" : "0";
-    _bridge->callHandler("isJailBreak", Json{{"flag", flag}}, logPageAnswer);
+    _bridge->callHandler("isJailBreak", Json { { "flag", flag } }, logPageAnswer);
 }
 
 bool ViewController::shouldStartLoad(const NavigationRequest&)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace webshell {
 
@@ -105,6 +106,7 @@ private:
     void didFailLoad(const std::string& error) override;
 
     void observePushNotifications();
+    void stopObservingPushNotifications();
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
@@ -113,6 +115,10 @@ private:
     void registerPageHandlers();
 
     ViewControllerEnvironment m_env;
+    std::vector<NotificationCenter::ObserverToken> m_pushObservers;
+    // Alias results come from the push service, which outlives the screen;
+    // they reach the screen only while this exists.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;

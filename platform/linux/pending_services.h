@@ -5,7 +5,6 @@
 
 #include "platform/advertising_identifier.h"
 #include "platform/alert.h"
-#include "platform/application.h"
 #include "platform/credential_store.h"
 #include "platform/documents.h"
 #include "platform/http_session.h"
@@ -49,16 +48,6 @@ public:
 class PendingAdvertisingIdentifier final : public AdvertisingIdentifier {
 public:
     std::optional<std::string> identifier() override { return std::nullopt; }
-};
-
-class PendingApplication final : public Application {
-public:
-    bool formsURL(const std::string&) const override { return false; }
-    void openURL(const std::string&) override { }
-    bool canOpenURL(const std::string&) const override { return false; }
-    void setApplicationIconBadgeNumber(int) override { }
-    void setPasteboardString(const std::string&) override { }
-    void exitProcess(int status) override { std::exit(status); }
 };
 
 class PendingAlertPresenter final : public AlertPresenter {
@@ -114,11 +103,6 @@ public:
     {
         result(std::nullopt);
     }
-};
-
-class PendingWindow final : public Window {
-public:
-    void fadeOut(double, std::function<void(bool)> completion) override { completion(false); }
 };
 
 } // namespace webshell

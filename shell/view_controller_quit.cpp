@@ -1,0 +1,26 @@
+#include "platform/application.h"
+#include "shell/view_controller.h"
+
+namespace webshell {
+
+namespace {
+
+constexpr double kFadeOutSeconds = 1.0;
+
+} // namespace
+
+void ViewController::exitApplication()
+{
+    Application& application = m_env.application;
+    // The process ends however the fade went: a fade cut short must not
+    // leave a transparent window behind.
+    auto endProcess = [&application](bool) { application.exitProcess(0); };
+    Window* window = m_env.window ? m_env.window() : nullptr;
+    if (!window) {
+        endProcess(true);
+        return;
+    }
+    window->fadeOut(kFadeOutSeconds, std::move(endProcess));
+}
+
+} // namespace webshell

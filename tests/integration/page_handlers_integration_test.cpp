@@ -1,0 +1,234 @@
+// The page handlers on the desktop: the real binary under Xvfb, a page from
+// the development backend that calls the handlers through the bridge, and a
+// made-up URL scheme served by a stand-in application.
+
+#include "platform/json.h"
+#include "platform/linux/glib_ref.h"
+#include "tests/support/integration_environment.h"
+#include "tests/support/main_loop_helpers.h"
+#include "tests/support/shell_process.h"
+#include "tools/dev-backend/dev_backend.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace webshell {
+namespace {
+
+using devbackend::Answer;
+using devbackend::DevBackend;
+using devbackend::ReceivedRequest;
+using testing::ChildProcess;
+using testing::IntegrationEnvironment;
+using testing::runMainLoopUntil;
+using testing::ShellSandbox;
+
+constexpr char kHandledScheme[] = "webshelltest";
+constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
+
+// A page that runs the steps in order, each a call of a native handler with
+// data, and reports every answer to the backend before the next step.
+std::string stepsPage(const Json& steps)
+{
+    std::string stepsText = steps.dump();
+    // The steps sit inside a script element.
+    for (auto at = stepsText.find("</"); at != std::string::npos; at = stepsText.find("</", at))
+        stepsText.replace(at, 2, "<\\/");
+    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+const steps = )"
+        + stepsText + R"(;
+function report(index, answer) {
+  const text = JSON.stringify(answer === undefined ? null : answer);
+  return fetch('/report?step=' + index + '&answer=' + encodeURIComponent(text));
+}
+window.ShellBridgeCallbacks = [function (bridge) {
+  bridge.registerHandler('isJailBreak', function () {});
+  let next = 0;
+  function run() {
+    if (next >= steps.length)
+      return;
+    const index = next++;
+    bridge.callHandler(steps[index][0], steps[index][1], function (answer) { report(index, answer).then(run); });
+  }
+  run();
+}];
+const frame = document.createElement('iframe');
+frame.style.display = 'none';
+frame.src = 'shellbridge://__BRIDGE_LOADED__';
+document.documentElement.appendChild(frame);
+</script></body></html>)";
+}
+
+class PageHandlersOnTheDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        sandbox.writeSettings(backend.origin());
+        backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
+    }
+
+    void serveSteps(const Json& steps)
+    {
+        const std::string page = stepsPage(steps);
+        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
+            return Answer { 200, "text/html; charset=utf-8", page };
+        });
+    }
+
+    // The answer the page received at that step, as JSON.
+    OptionalJson answerAt(int step)
+    {
+        const auto request = backend.waitForRequest(
+            [&](const ReceivedRequest& r) {
+                return r.path == "/report" && r.queryField("step") == std::to_string(step);
+            },
+            std::chrono::seconds(60));
+        if (!request)
+            return std::nullopt;
+        return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
+    }
+
+    // A stand-in application for the made-up scheme, declared in the
+    // sandbox's data folder, that writes each URL it is given to a file.
+    std::string installSchemeHandler()
+    {
+        const std::filesystem::path applications = sandbox.root() + "/data/applications";
+        std::filesystem::create_directories(applications);
+        const std::string record = sandbox.root() + "/opened.txt";
+        const std::string script = sandbox.root() + "/scheme-handler.sh";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        std::ofstream(applications / "webshelltest-handler.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Scheme handler\nExec=" << script << " %u\n"
+            << "MimeType=x-scheme-handler/" << kHandledScheme << ";\nNoDisplay=true\n";
+        std::filesystem::create_directories(sandbox.root() + "/config");
+        std::ofstream(sandbox.root() + "/config/mimeapps.list")
+            << "[Default Applications]\nx-scheme-handler/" << kHandledScheme << "=webshelltest-handler.desktop\n";
+        const std::string updateCache = "update-desktop-database '" + applications.string() + "'";
+        EXPECT_EQ(std::system(updateCache.c_str()), 0);
+        return record;
+    }
+
+    static std::vector<std::string> readLines(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(file, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    // The session and display of the test are the shell's too.
+    std::map<std::string, std::optional<std::string>> sandboxEnvironment() const
+    {
+        return {
+            { "HOME", sandbox.root() },
+            { "XDG_CONFIG_HOME", sandbox.root() + "/config" },
+            { "XDG_DATA_HOME", sandbox.root() + "/data" },
+            { "XDG_CACHE_HOME", sandbox.root() + "/cache" },
+        };
+    }
+
+    static bool waitForExit(const ChildProcess& process)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return !process.isRunning();
+    }
+
+    DevBackend backend;
+    ShellSandbox sandbox { WEBSHELL_BINARY };
+};
+
+TEST_F(PageHandlersOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandlers)
+{
+    const std::string record = installSchemeHandler();
+    const std::string opened = std::string(kHandledScheme) + "://opened?from=page";
+    serveSteps(Json::array({
+        { "isInstalled", Json { { "urlScheme", kHandledScheme }, { "bundleName", "x" } }.dump() },
+        { "isInstalled", Json { { "urlScheme", "webshellabsent" }, { "bundleName", "x" } }.dump() },
+        { "isInstalled", Json { { "urlScheme", "https" }, { "bundleName", "example.com" } }.dump() },
+        { "isInstalled", Json { { "bundleName", "x" } }.dump() },
+        { "isInstalled", "[]" },
+        { "openUrl", std::string(kHandledScheme) + "://has space" },
+        { "openUrl", opened },
+    }));
+    auto shell = sandbox.launch();
+
+    EXPECT_EQ(answerAt(0), Json("1"));
+    EXPECT_EQ(answerAt(1), Json("0"));
+    EXPECT_EQ(answerAt(2), Json("1"));
+    EXPECT_EQ(answerAt(3), Json("0"));
+    EXPECT_EQ(answerAt(4), Json("0"));
+    EXPECT_EQ(answerAt(5), Json(std::string(kHandledScheme) + "://has space"));
+    EXPECT_EQ(answerAt(6), Json(opened));
+
+    // The text with a space was never handed on, so the stand-in sees only
+    // the one URL.
+    ASSERT_TRUE(runMainLoopUntil([&] { return !readLines(record).empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
+}
+
+TEST_F(PageHandlersOnTheDesktop, CopiedTextIsOnTheDisplaysClipboard)
+{
+    const std::string text = "复制 it's \"quoted\" ✓";
+    serveSteps(Json::array({ { "copyString", text } }));
+    auto shell = sandbox.launch();
+    ASSERT_EQ(answerAt(0), Json(text));
+
+    // Another client of the display reads the selection that the shell owns.
+    ASSERT_TRUE(gtk_init_check());
+    struct Read {
+        bool done = false;
+        std::string text;
+    } read;
+    gdk_clipboard_read_text_async(
+        gdk_display_get_clipboard(gdk_display_get_default()), nullptr,
+        [](GObject* clipboard, GAsyncResult* result, gpointer data) {
+            auto* read = static_cast<Read*>(data);
+            GUnique<char> text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(clipboard), result, nullptr));
+            read->text = text ? text.get() : "";
+            read->done = true;
+        },
+        &read);
+    ASSERT_TRUE(runMainLoopUntil([&] { return read.done; }));
+    EXPECT_EQ(read.text, text);
+}
+
+TEST_F(PageHandlersOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithStatusZero)
+{
+    const Json data { { "reason", "done" } };
+    serveSteps(Json::array({ { "exitApplication", data } }));
+    auto shell = sandbox.launch();
+
+    EXPECT_EQ(answerAt(0), data);
+    ASSERT_TRUE(waitForExit(*shell));
+    EXPECT_EQ(shell->stop(), 0);
+}
+
+TEST_F(PageHandlersOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
+{
+    serveSteps(Json::array());
+    auto shell = sandbox.launch();
+    ASSERT_TRUE(shell->waitForLineContaining("UUID="));
+
+    std::vector<std::string> argv { WEBSHELL_BINARY, "wx0123456789abcdef://platformId=wechat" };
+    ChildProcess second(argv, sandboxEnvironment());
+    ASSERT_TRUE(waitForExit(second));
+    EXPECT_EQ(second.stop(), 0);
+
+    // No share is waiting for an answer, so the aggregator declines it.
+    EXPECT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
+}
+
+} // namespace
+} // namespace webshell
