@@ -7,6 +7,7 @@
 // reverse order, and must still be processed in the order they were issued.
 
 #include "platform/console.h"
+#include "platform/json_reader.h"
 #include "shell/bridge/page_bridge.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/fake_web_view.h"
@@ -58,10 +59,12 @@ Expectation expectedOutcome(const std::vector<std::string>& texts, std::set<std:
 {
     Expectation expected;
     for (const std::string& text : texts) {
-        Json queue = Json::parse(text, nullptr, false);
-        if (!queue.is_array())
+        // What the page sends is read as the shell reads all JSON from
+        // outside, with bounded nesting.
+        const std::optional<Json> queue = readJSONObjectOrArray(text);
+        if (!queue || !queue->is_array())
             continue;
-        for (const Json& message : queue) {
+        for (const Json& message : *queue) {
             if (!message.is_object())
                 continue;
             if (message.contains("responseId")) {

@@ -231,6 +231,8 @@ TEST_F(PageBridgeTest, FetchedTextsThatHoldNoMessages)
         { "an object", R"({"handlerName":"h"})", 0 },
         { "a text", R"("[{\"handlerName\":\"h\"}]")", 0 },
         { "an empty array", "[]", 0 },
+        { "nested too deep",
+            "[{\"handlerName\":\"h\",\"data\":" + std::string(100000, '[') + std::string(100000, ']') + "}]", 0 },
     };
     for (const auto& c : cases) {
         console.lines.clear();
