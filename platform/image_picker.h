@@ -23,9 +23,8 @@ struct ImagePickerMediaInfo {
 class ImagePickerDelegate {
 public:
     virtual void imagePickerControllerDidCancel(ImagePicker& picker) = 0;
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(
-        ImagePicker& picker, const ImagePickerMediaInfo& info)
-        = 0;
+    // The info is handed over, so that the picture can be kept without a copy.
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) = 0;
 
 protected:
     ~ImagePickerDelegate() = default;

@@ -4,15 +4,26 @@
 
 #include "platform/console.h"
 #include "platform/launch_settings.h"
+#include "platform/linux/file_document_store.h"
+#include "platform/linux/file_preferences.h"
+#include "platform/linux/gio_photo_library.h"
 #include "platform/linux/glib_main_loop.h"
 #include "platform/linux/glib_ref.h"
+#include "platform/linux/gtk_alert_presenter.h"
 #include "platform/linux/gtk_application_host.h"
+#include "platform/linux/gtk_image_picker.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
 #include "platform/linux/gtk_window_fader.h"
+#include "platform/linux/jpeg_image_codec.h"
 #include "platform/linux/linux_application.h"
+#include "platform/linux/machine_advertising_identifier.h"
 #include "platform/linux/pending_services.h"
 #include "platform/linux/proc_device_integrity.h"
+#include "platform/linux/push/mqtt_push_service.h"
+#include "platform/linux/secret_credential_store.h"
+#include "platform/linux/settings_file.h"
+#include "platform/linux/soup_http_client.h"
 #include "platform/notification_center.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
@@ -23,26 +34,25 @@
 namespace webshell {
 namespace {
 
-std::optional<LaunchSettings> readSettings(const std::string& path)
+std::string applicationDataDirectory()
 {
-    GUnique<GKeyFile> keyFile(g_key_file_new());
-    GUniqueOutPtr<GError> error;
-    if (!g_key_file_load_from_file(keyFile.get(), path.c_str(), G_KEY_FILE_NONE, &error.outPtr())) {
-        g_printerr("webshell: %s: cannot read the settings file: %s\n", path.c_str(), error->message);
-        return std::nullopt;
-    }
-    GUnique<char> origin(g_key_file_get_string(keyFile.get(), "backend", "origin", nullptr));
-    if (!origin) {
-        g_printerr("webshell: %s: missing key [backend] origin\n", path.c_str());
-        return std::nullopt;
-    }
-    LaunchSettings settings;
-    settings.backendOrigin = origin.get();
-    return settings;
+    GUnique<char> path(g_build_filename(g_get_user_data_dir(), "webshell", nullptr));
+    return path.get();
 }
 
-// Everything the process owns, in the order it is built; it is torn down in
-// the reverse order, screen first.
+// The scale of the display the window opens on, for the User-Agent.
+double displayScale()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return 1;
+    GListModel* monitors = gdk_display_get_monitors(display);
+    GRef<GdkMonitor> monitor = adoptGRef(GDK_MONITOR(g_list_model_get_item(monitors, 0)));
+    return monitor ? gdk_monitor_get_scale_factor(monitor.get()) : 1;
+}
+
+// Everything the process owns. Members are built in the order the platform
+// builds them on a phone and torn down in the reverse order, screen first.
 class ShellApplication {
 public:
     int run(int argc, char** argv)
@@ -61,24 +71,41 @@ public:
 private:
     int prepare(const std::string& settingsPath)
     {
-        m_settings = readSettings(settingsPath);
-        return m_settings ? -1 : 2;
+        SettingsFileResult result = readSettingsFile(settingsPath);
+        if (!result.settings) {
+            g_printerr("%s\n", result.error.c_str());
+            return 2;
+        }
+        m_settings = std::move(result.settings);
+        return -1;
     }
 
     void launch(const HostWindow& window)
     {
-        m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
-        m_screenView = std::make_unique<GtkScreenView>(
-            window.content, Rect { 0, 0, double(window.width), double(window.height) });
         m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
         m_window = std::make_unique<GtkWindowFader>(window.window);
-        m_delegate = std::make_unique<AppDelegate>(*m_application, m_pushService, m_shareAggregator, *m_settings);
+        m_pushService = std::make_unique<MqttPushService>(m_mainLoop, m_notificationCenter,
+            MqttPushService::Options {
+                m_settings->push.brokerHost,
+                m_settings->push.brokerPort,
+                applicationDataDirectory(),
+                G_APPLICATION(window.application),
+            });
+        m_pushService->setRemoteNotificationHandler(
+            [this](const Json& payload) { m_delegate->didReceiveRemoteNotification(payload); });
+
+        m_delegate = std::make_unique<AppDelegate>(*m_application, *m_pushService, m_shareAggregator, *m_settings);
         m_delegate->window = m_window.get();
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
+        m_httpClient = std::make_unique<SoupHttpClient>(displayScale());
+        m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
+        m_alerts = std::make_unique<GtkAlertPresenter>(window.window);
+        m_screenView = std::make_unique<GtkScreenView>(
+            window.content, Rect { 0, 0, double(window.width), double(window.height) });
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
             *m_screenView,
-            m_httpClient,
+            *m_httpClient,
             m_credentialStore,
             m_preferences,
             *m_overlay,
@@ -86,13 +113,13 @@ private:
             m_advertisingIdentifier,
             m_deviceIntegrity,
             *m_application,
-            m_alerts,
-            m_pushService,
+            *m_alerts,
+            *m_pushService,
             m_shareAggregator,
             m_documents,
             m_imageCodec,
             m_photoLibrary,
-            [] { return std::unique_ptr<ImagePicker>(); },
+            [parent = window.window] { return std::make_unique<GtkImagePicker>(parent); },
             [this]() -> Window* { return m_delegate->window; },
             m_settings->backendOrigin,
         });
@@ -112,22 +139,22 @@ private:
     std::optional<LaunchSettings> m_settings;
     GLibMainLoop m_mainLoop;
     NotificationCenter m_notificationCenter;
-    PendingHttpClient m_httpClient;
-    PendingCredentialStore m_credentialStore;
-    PendingPreferences m_preferences;
-    PendingAdvertisingIdentifier m_advertisingIdentifier;
+    SecretCredentialStore m_credentialStore;
+    FilePreferences m_preferences;
+    MachineAdvertisingIdentifier m_advertisingIdentifier;
     ProcDeviceIntegrityCheck m_deviceIntegrity;
-    PendingAlertPresenter m_alerts;
-    PendingPushService m_pushService;
     PendingShareAggregator m_shareAggregator;
-    PendingDocumentStore m_documents;
-    PendingImageCodec m_imageCodec;
-    PendingPhotoLibrary m_photoLibrary;
+    FileDocumentStore m_documents;
+    JpegImageCodec m_imageCodec;
+    GioPhotoLibrary m_photoLibrary;
     std::unique_ptr<LinuxApplication> m_application;
     std::unique_ptr<GtkWindowFader> m_window;
-    std::unique_ptr<GtkProgressOverlay> m_overlay;
-    std::unique_ptr<GtkScreenView> m_screenView;
+    std::unique_ptr<MqttPushService> m_pushService;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<SoupHttpClient> m_httpClient;
+    std::unique_ptr<GtkProgressOverlay> m_overlay;
+    std::unique_ptr<GtkAlertPresenter> m_alerts;
+    std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<ViewController> m_screen;
 };
 

@@ -40,6 +40,7 @@ void ViewController::viewDidLoad()
     observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
+    setupImagePicker();
 
     // The view's size is read once, here; nothing changes the frame later.
     const Rect viewFrame = m_env.view.frame();

@@ -20,6 +20,7 @@ class Application;
 class CredentialStore;
 class DeviceIntegrityCheck;
 class DocumentStore;
+struct HttpError;
 class HttpClient;
 class HttpSession;
 class ImageCodec;
@@ -56,7 +57,7 @@ struct ViewControllerEnvironment {
 
 // The single screen: it owns the web view, the page bridge, the image picker
 // and the HTTP session for the life of the application.
-class ViewController final : private WebViewDelegate {
+class ViewController final : private WebViewDelegate, private ImagePickerDelegate {
 public:
     explicit ViewController(ViewControllerEnvironment environment);
     ~ViewController();
@@ -105,6 +106,10 @@ private:
     void didFinishLoad() override;
     void didFailLoad(const std::string& error) override;
 
+    // ImagePickerDelegate: the end of a pick.
+    void imagePickerControllerDidCancel(ImagePicker& picker) override;
+    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
+
     void observePushNotifications();
     void stopObservingPushNotifications();
     std::optional<std::string> deviceIdentifierStep();
@@ -113,6 +118,10 @@ private:
     void registrationDidFail();
     void sendJailBreakFlag();
     void registerPageHandlers();
+    void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
+    void libraryLookupDidAnswer(const std::optional<Image>& image, const std::optional<std::string>& fileName);
+    void uploadDidSucceed(const OptionalJson& answer);
+    void uploadDidFail(const HttpError& error);
 
     ViewControllerEnvironment m_env;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;

@@ -9,6 +9,7 @@
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -211,8 +212,15 @@ public:
     void setSourceType(ImagePickerSourceType type) override { source = type; }
     ImagePickerSourceType sourceType() const override { return source; }
     void present() override { calls.push_back("present"); }
-    void dismiss() override { calls.push_back("dismiss"); }
+    void dismiss() override
+    {
+        calls.push_back("dismiss");
+        if (onDismiss)
+            onDismiss();
+    }
 
+    // Lets a test look at the rest of the platform at the moment of dismissal.
+    std::function<void()> onDismiss;
     bool cameraAvailable = true;
     bool libraryAvailable = true;
     ImagePickerDelegate* delegate = nullptr;

@@ -1,0 +1,98 @@
+#include "platform/base64.h"
+#include "platform/console.h"
+#include "platform/documents.h"
+#include "platform/http_session.h"
+#include "platform/image_codec.h"
+#include "platform/multipart_form.h"
+#include "platform/progress_overlay.h"
+#include "shell/backend.h"
+#include "shell/view_controller.h"
+
+#include <cstdio>
+
+namespace webshell {
+
+namespace {
+
+constexpr char kUploadingText[] = "上传中";
+constexpr char kUploadFailedText[] = "上传图片失败！";
+constexpr char kUploadPath[] = "MyInfo/iosUploadImg";
+
+constexpr double kStoredQuality = 1.0;
+constexpr double kReducedQuality = 0.3;
+// Files above this size in kilobytes (of 1000 bytes) are sent re-encoded.
+constexpr float kLargestFileSentAsStored = 500.0f;
+
+std::string formatFileSize(float kilobytes)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "fileSize=%f", static_cast<double>(kilobytes));
+    return text;
+}
+
+} // namespace
+
+void ViewController::saveImage(
+    const std::optional<Image>& image, const std::string& name, const std::string& fileExtension)
+{
+    const std::string path = m_env.documents.documentsDirectory() + "/" + name;
+    {
+        // The encoded picture is released before the upload reads it back.
+        const auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
+        if (bytes && m_env.documents.writeAtomically(path, *bytes))
+            consoleLog("filePath=" + path);
+    }
+    consoleLog("imageFileName=" + name);
+    uploadImage(path, fileExtension);
+}
+
+void ViewController::uploadImage(const std::string& path, const std::string& imageExtension)
+{
+    m_env.overlay.show(std::string(kUploadingText));
+
+    auto bytes = m_env.documents.readFile(path);
+    const float kilobytes = static_cast<float>(static_cast<double>(bytes ? bytes->size() : 0) / 1000.0);
+    consoleLog(formatFileSize(kilobytes));
+    if (bytes && kilobytes > kLargestFileSentAsStored) {
+        const auto image = m_env.imageCodec.decodeImage(*bytes);
+        bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kReducedQuality) : std::nullopt;
+    }
+    if (!bytes) {
+        m_env.overlay.showError(kUploadFailedText);
+        return;
+    }
+
+    // The Base64 text is written straight into the request body, the one
+    // large buffer that goes to the HTTP session.
+    HttpBody body = multipartFormBody({ MultipartFormField::text("extension", imageExtension),
+                                          { "img_path", base64EncodedLength(bytes->size()),
+                                              [&bytes](std::string& out) { appendBase64(out, *bytes); } } },
+        randomMultipartBoundary());
+    bytes.reset();
+
+    _manager->POST(
+        backendBaseURL(m_env.backendOrigin) + kUploadPath, std::move(body),
+        [this](const OptionalJson& answer) { uploadDidSucceed(answer); },
+        [this](const HttpError& error) { uploadDidFail(error); });
+}
+
+void ViewController::uploadDidSucceed(const OptionalJson& answer)
+{
+    m_env.overlay.dismiss();
+    consoleLog(describe(answer));
+
+    OptionalJson imageURL;
+    if (answer && answer->is_object()) {
+        if (const auto success = answer->find("success"); success != answer->end())
+            imageURL = *success;
+    }
+    consoleLog(describe(imageURL));
+}
+
+void ViewController::uploadDidFail(const HttpError& error)
+{
+    consoleLog(error.description);
+    m_env.overlay.showError(kUploadFailedText);
+}
+
+} // namespace webshell
