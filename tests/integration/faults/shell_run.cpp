@@ -2,8 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace webshell::testing {
 
@@ -100,6 +102,22 @@ std::string userIdOf(const ChildProcess& shell)
 {
     const auto line = shell.waitForLine([](const std::string& l) { return l.starts_with("pmr_tag_"); });
     return line ? line->substr(std::char_traits<char>::length("pmr_tag_")) : std::string();
+}
+
+bool waitForLines(const ChildProcess& shell, const std::string& prefix, std::size_t count)
+{
+    // The time-out only keeps a broken test from hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (;;) {
+        const auto lines = shell.lines();
+        const auto found = std::count_if(
+            lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+        if (static_cast<std::size_t>(found) >= count)
+            return true;
+        if (!shell.isRunning() || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void acceptReports(devbackend::DevBackend& backend)

@@ -29,6 +29,10 @@ std::optional<std::string> waitForReport(const devbackend::DevBackend& backend, 
 // The user id that the shell logged with its alias line ("pmr_tag_<id>").
 std::string userIdOf(const ChildProcess& shell);
 
+// Waits until the shell has written at least `count` lines that begin with
+// the prefix; false when it ended or the time-out passed first.
+bool waitForLines(const ChildProcess& shell, const std::string& prefix, std::size_t count);
+
 // Serves a plain-text 200 for every /report request.
 void acceptReports(devbackend::DevBackend& backend);
 
