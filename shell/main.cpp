@@ -21,6 +21,7 @@
 #include "platform/linux/pending_services.h"
 #include "platform/linux/proc_device_integrity.h"
 #include "platform/linux/push/mqtt_push_service.h"
+#include "platform/linux/resource_image_library.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/settings_file.h"
 #include "platform/linux/soup_http_client.h"
@@ -122,6 +123,7 @@ private:
             [parent = window.window] { return std::make_unique<GtkImagePicker>(parent); },
             [this]() -> Window* { return m_delegate->window; },
             m_settings->backendOrigin,
+            m_imageLibrary,
         });
         m_screen->viewDidLoad();
     }
@@ -147,6 +149,7 @@ private:
     FileDocumentStore m_documents;
     JpegImageCodec m_imageCodec;
     GioPhotoLibrary m_photoLibrary;
+    ResourceImageLibrary m_imageLibrary;
     std::unique_ptr<LinuxApplication> m_application;
     std::unique_ptr<GtkWindowFader> m_window;
     std::unique_ptr<MqttPushService> m_pushService;

@@ -24,6 +24,7 @@ struct HttpError;
 class HttpClient;
 class HttpSession;
 class ImageCodec;
+class ImageLibrary;
 class PageBridge;
 class Preferences;
 class ProgressOverlay;
@@ -53,6 +54,7 @@ struct ViewControllerEnvironment {
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
     std::string backendOrigin;
+    ImageLibrary& imageLibrary;
 };
 
 // The single screen: it owns the web view, the page bridge, the image picker
@@ -82,6 +84,8 @@ public:
     void uploadImage(const std::string& path, const std::string& imageExtension);
 
     void copyString(const std::string& text);
+    // The "UMShareWithMode" handler's work once it has answered the page.
+    void shareWithRequestData(const OptionalJson& data);
     void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();

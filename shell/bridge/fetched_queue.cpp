@@ -14,8 +14,8 @@ std::vector<Json> messagesOfFetchedQueue(const std::optional<std::string>& fetch
         return {};
     }
 
-    // Bounded nesting: a message nested deeper than the stack can walk is
-    // no message.
+    // The strict reader refuses nesting deep enough to overflow the stack
+    // when the messages are copied or printed.
     const std::optional<Json> queue = readJSONObjectOrArray(*fetchedText);
     if (!queue || !queue->is_array())
         return {};

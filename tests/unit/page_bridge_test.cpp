@@ -232,7 +232,7 @@ TEST_F(PageBridgeTest, FetchedTextsThatHoldNoMessages)
         { "a text", R"("[{\"handlerName\":\"h\"}]")", 0 },
         { "an empty array", "[]", 0 },
         { "nested too deep",
-            "[{\"handlerName\":\"h\",\"data\":" + std::string(100000, '[') + std::string(100000, ']') + "}]", 0 },
+            R"([{"handlerName":"h","data":)" + std::string(100000, '[') + std::string(100000, ']') + "}]", 0 },
     };
     for (const auto& c : cases) {
         console.lines.clear();

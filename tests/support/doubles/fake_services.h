@@ -4,12 +4,14 @@
 #include "platform/application.h"
 #include "platform/device_integrity.h"
 #include "platform/image_codec.h"
+#include "platform/image_library.h"
 #include "platform/image_picker.h"
 #include "platform/progress_overlay.h"
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,6 +201,22 @@ public:
     bool decodeFails = false;
     mutable std::vector<double> qualities;
     mutable std::vector<std::size_t> decoded;
+};
+
+// Holds the named pictures; every lookup is recorded.
+class FakeImageLibrary final : public ImageLibrary {
+public:
+    std::optional<Image> imageNamed(const std::string& name) const override
+    {
+        lookups.push_back(name);
+        const auto found = images.find(name);
+        if (found == images.end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    std::map<std::string, Image> images { { "1024-102429", Image { 2, 2, std::vector<std::uint8_t>(2 * 2 * 3) } } };
+    mutable std::vector<std::string> lookups;
 };
 
 class FakeImagePicker final : public ImagePicker {

@@ -28,6 +28,7 @@ struct TestPlatform {
     FakeImageCodec imageCodec;
     FakePhotoLibrary photoLibrary;
     FakeWindow window;
+    FakeImageLibrary imageLibrary;
     FakeImagePicker* lastPicker = nullptr;
 
     static constexpr char kOrigin[] = "http://backend.test:8080";
@@ -58,6 +59,7 @@ struct TestPlatform {
             },
             [this]() -> Window* { return &window; },
             kOrigin,
+            imageLibrary,
         };
     }
 

@@ -1,0 +1,191 @@
+#include "platform/linux/glib_main_loop.h"
+#include "platform/linux/glib_ref.h"
+#include "platform/linux/resource_image_library.h"
+#include "platform/linux/share/gio_share_launcher.h"
+#include "platform/share/desktop_share_aggregator.h"
+#include "tests/integration/share/share_test_desktop.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/doubles/fake_services.h"
+#include "tests/support/doubles/fake_share.h"
+#include "tests/support/main_loop_helpers.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+
+namespace webshell {
+namespace {
+
+using testing::ConsoleCapture;
+using testing::FakeAlertPresenter;
+using testing::FakeToastPresenter;
+using testing::ShareTestDesktop;
+
+std::map<std::string, std::string> queryOf(const std::string& url)
+{
+    GUniqueOutPtr<GError> error;
+    GUnique<GUri> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED_QUERY, &error.outPtr()));
+    if (!uri || !g_uri_get_query(uri.get()))
+        return {};
+    GUnique<GHashTable> parameters(
+        g_uri_parse_params(g_uri_get_query(uri.get()), -1, "&", G_URI_PARAMS_NONE, &error.outPtr()));
+    std::map<std::string, std::string> query;
+    GHashTableIter iterator;
+    gpointer key;
+    gpointer value;
+    g_hash_table_iter_init(&iterator, parameters.get());
+    while (g_hash_table_iter_next(&iterator, &key, &value))
+        query[static_cast<const char*>(key)] = static_cast<const char*>(value);
+    return query;
+}
+
+// The aggregator as the shell configures it at launch, on the private
+// desktop: fake WeChat and QQ applications, no Sina Weibo.
+class ShareHandOver : public ::testing::Test {
+protected:
+    ShareHandOver()
+    {
+        aggregator.setAppKey("0123456789abcdef01234567");
+        aggregator.setWXAppId("wx0123456789abcdef", "0123456789abcdef0123456789abcdef", "http://default.test/share");
+        aggregator.setQQWithAppId("100424468", "0123456789abcdef0123456789abcdef", "http://default.test/share");
+        aggregator.openNewSinaSSOWithAppKey(
+            "123456789", "0123456789abcdef0123456789abcdef", "http://sns.test/sina2/callback");
+        aggregator.hideNotInstallPlatforms({ "qq", "sina", "wxsession", "wxtimeline" });
+    }
+
+    void post(const std::string& target, const std::optional<std::string>& content)
+    {
+        aggregator.postShare({ target }, content, ResourceImageLibrary().imageNamed("1024-102429"),
+            [this](const ShareAggregator::ShareResult& result) { results.push_back(result.responseCode); });
+    }
+
+    ConsoleCapture console;
+    FakeAlertPresenter alerts;
+    FakeToastPresenter toasts;
+    GLibMainLoop mainLoop;
+    DesktopShareAggregator aggregator { std::make_unique<GioShareLauncher>(ShareTestDesktop::kShellDesktopEntry),
+        alerts, toasts, mainLoop };
+    std::vector<std::int32_t> results;
+};
+
+TEST_F(ShareHandOver, WeChatCardWithTheDefaultLinkAndItsAnswer)
+{
+    ShareTestDesktop::reset("200");
+    aggregator.setShareTitle("今日推荐");
+    aggregator.setWechatSessionURL(std::nullopt);
+    post("wxsession", "正文 & more: 100%");
+
+    const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
+    ASSERT_EQ(handedOver.size(), 1u);
+    auto card = queryOf(handedOver[0]);
+    EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
+    EXPECT_EQ(card["target"], "wxsession");
+    EXPECT_EQ(card["kind"], "link");
+    EXPECT_EQ(card["title"], "今日推荐");
+    EXPECT_EQ(card["description"], "正文 & more: 100%");
+    EXPECT_EQ(card["link"], "http://default.test/share");
+    EXPECT_EQ(card["callback"], "wx0123456789abcdef://share");
+
+    // The thumbnail is a private file in the user's cache.
+    const std::string picture = card["picture"];
+    EXPECT_EQ(picture, ShareTestDesktop::cacheFolder() + "/webshell/share-wxsession.png");
+    struct stat status { };
+    ASSERT_EQ(stat(picture.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    GUniqueOutPtr<GError> error;
+    auto thumbnail = adoptGRef(gdk_pixbuf_new_from_file(picture.c_str(), &error.outPtr()));
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(gdk_pixbuf_get_width(thumbnail.get()), 200);
+    EXPECT_EQ(gdk_pixbuf_get_height(thumbnail.get()), 200);
+
+    // WeChat's answer comes back through the shell's desktop entry.
+    const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
+    ASSERT_EQ(callbacks, std::vector<std::string> { "wx0123456789abcdef://share?code=200" });
+    EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
+    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<std::int32_t> { 200 });
+    EXPECT_EQ(toasts.toasts, std::vector<std::string> { "分享成功" });
+
+    // The mark is gone: the same answer again is not taken.
+    EXPECT_FALSE(aggregator.handleOpenURL(callbacks[0]));
+    EXPECT_EQ(results.size(), 1u);
+}
+
+TEST_F(ShareHandOver, QQNewsCardAnswersThroughItsUpperCaseScheme)
+{
+    ShareTestDesktop::reset("5052");
+    aggregator.setShareTitle(std::nullopt);
+    aggregator.setQQURL("http://page.test/a?b=c&d=e");
+    post("qq", "只有正文");
+
+    const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
+    ASSERT_EQ(handedOver.size(), 1u);
+    auto card = queryOf(handedOver[0]);
+    EXPECT_EQ(handedOver[0].rfind("mqqapi://share?", 0), 0u);
+    EXPECT_EQ(card["kind"], "news");
+    EXPECT_EQ(card["title"], "只有正文");
+    EXPECT_EQ(card["link"], "http://page.test/a?b=c&d=e");
+    EXPECT_EQ(card["callback"], "QQ05FC5B14://share");
+
+    const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
+    ASSERT_EQ(callbacks.size(), 1u);
+    EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
+    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
+    EXPECT_EQ(results, std::vector<std::int32_t> { 5052 });
+    EXPECT_TRUE(toasts.toasts.empty());
+}
+
+TEST_F(ShareHandOver, TargetThatIsNotInstalledGetsAnAlert)
+{
+    ShareTestDesktop::reset("200");
+    post("sina", "text");
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].message, "没有安装微博");
+    EXPECT_EQ(alerts.alerts[0].cancelButtonTitle, "确定");
+    EXPECT_FALSE(aggregator.handleOpenURL("wb123456789://share?code=200"));
+}
+
+TEST_F(ShareHandOver, UndeclaredCallbackSchemeIsOnlyNoted)
+{
+    ShareTestDesktop::reset("200");
+    aggregator.setWXAppId("wxfedcba9876543210", "0123456789abcdef0123456789abcdef", "http://default.test/share");
+    post("wxtimeline", "text");
+    EXPECT_TRUE(alerts.alerts.empty());
+    EXPECT_TRUE(toasts.toasts.empty());
+    EXPECT_EQ(console.lines.size(), 1u);
+    EXPECT_FALSE(aggregator.handleOpenURL("wxfedcba9876543210://share?code=200"));
+}
+
+TEST(SharePictureFile, IsScaledToFitAndKeptPrivate)
+{
+    GioShareLauncher launcher(ShareTestDesktop::kShellDesktopEntry);
+    const Image wide { 300, 100, std::vector<std::uint8_t>(300 * 100 * 3, 0x80) };
+    const auto path = launcher.storePicture(wide, 200, "share-test.png");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, ShareTestDesktop::cacheFolder() + "/webshell/share-test.png");
+    struct stat folder { };
+    ASSERT_EQ(stat((ShareTestDesktop::cacheFolder() + "/webshell").c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    GUniqueOutPtr<GError> error;
+    auto stored = adoptGRef(gdk_pixbuf_new_from_file(path->c_str(), &error.outPtr()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 200);
+    EXPECT_EQ(gdk_pixbuf_get_height(stored.get()), 66);
+
+    // A smaller picture keeps its size.
+    ASSERT_TRUE(launcher.storePicture(wide, 1024, "share-test.png"));
+    stored = adoptGRef(gdk_pixbuf_new_from_file(path->c_str(), &error.outPtr()));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(gdk_pixbuf_get_width(stored.get()), 300);
+
+    const Image truncated { 300, 100, std::vector<std::uint8_t>(10) };
+    EXPECT_FALSE(launcher.storePicture(truncated, 200, "share-test.png"));
+    for (const char* name : { "", ".", "..", "../escape.png", "sub/share.png" })
+        EXPECT_FALSE(launcher.storePicture(wide, 200, name)) << name;
+}
+
+} // namespace
+} // namespace webshell
