@@ -19,7 +19,7 @@ std::string formatNumber(double value, std::chars_format format, int precision)
     return std::string(buffer, result.ptr);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> languageTagsFromLocaleNames(const std::vector<std::string>& localeNames)
 {
@@ -52,8 +52,8 @@ std::string acceptLanguageHeader(const std::vector<std::string>& languageTags)
 
 std::string userAgentText(const UserAgentFields& fields)
 {
-    return fields.executableName + "/" + fields.version + " (" + fields.model + "; " + fields.systemName + " " +
-           fields.systemVersion + "; Scale/" + formatNumber(fields.scale, std::chars_format::fixed, 2) + ")";
+    return fields.executableName + "/" + fields.version + " (" + fields.model + "; " + fields.systemName + " "
+        + fields.systemVersion + "; Scale/" + formatNumber(fields.scale, std::chars_format::fixed, 2) + ")";
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -29,4 +29,4 @@ struct UserAgentFields {
 // the scale with two decimals. Not yet folded to ASCII.
 std::string userAgentText(const UserAgentFields& fields);
 
-}  // namespace webshell
+} // namespace webshell

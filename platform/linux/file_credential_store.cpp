@@ -11,9 +11,12 @@ namespace {
 
 using Status = PrivateJsonFileContents::Status;
 
-}  // namespace
+} // namespace
 
-FileCredentialStore::FileCredentialStore(std::string path) : m_path(std::move(path)) {}
+FileCredentialStore::FileCredentialStore(std::string path)
+    : m_path(std::move(path))
+{
+}
 
 std::string FileCredentialStore::defaultPath()
 {
@@ -25,7 +28,7 @@ CredentialStore::ReadResult FileCredentialStore::read(const std::string& service
     PrivateJsonFileContents contents = readPrivateJsonFile(m_path);
     if (contents.status == Status::Unreadable) {
         consoleLog("Credential file " + m_path + " cannot be read: " + contents.problem);
-        return {ReadStatus::Failed, {}};
+        return { ReadStatus::Failed, {} };
     }
     // Writes are atomic, so a damaged file cannot become whole again by
     // waiting: it counts as empty and the next write replaces it.
@@ -37,11 +40,11 @@ CredentialStore::ReadResult FileCredentialStore::read(const std::string& service
     const Json& items = contents.object;
     auto byService = items.find(service);
     if (byService == items.end() || !byService->is_object())
-        return {ReadStatus::NotFound, {}};
+        return { ReadStatus::NotFound, {} };
     auto value = byService->find(account);
     if (value == byService->end() || !value->is_string() || value->get_ref<const std::string&>().empty())
-        return {ReadStatus::NotFound, {}};
-    return {ReadStatus::Found, value->get<std::string>()};
+        return { ReadStatus::NotFound, {} };
+    return { ReadStatus::Found, value->get<std::string>() };
 }
 
 bool FileCredentialStore::write(const std::string& text, const std::string& service, const std::string& account)
@@ -64,4 +67,4 @@ bool FileCredentialStore::write(const std::string& text, const std::string& serv
     return true;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -23,4 +23,4 @@ private:
     bool m_reportedDamage = false;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -7,11 +7,12 @@
 
 namespace webshell {
 
-FilePreferences::FilePreferences(std::string path) : m_path(std::move(path))
+FilePreferences::FilePreferences(std::string path)
+    : m_path(std::move(path))
 {
     PrivateJsonFileContents contents = readPrivateJsonFile(m_path);
-    if (contents.status == PrivateJsonFileContents::Status::Corrupt ||
-        contents.status == PrivateJsonFileContents::Status::Unreadable)
+    if (contents.status == PrivateJsonFileContents::Status::Corrupt
+        || contents.status == PrivateJsonFileContents::Status::Unreadable)
         consoleLog("Preferences file " + m_path + " ignored: " + contents.problem);
     m_values = std::move(contents.object);
 }
@@ -37,4 +38,4 @@ void FilePreferences::setObject(const Json& value, const std::string& key)
         consoleLog("Preferences file " + m_path + " not written: " + problem);
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -23,4 +23,4 @@ private:
     Json m_values;
 };
 
-}  // namespace webshell
+} // namespace webshell

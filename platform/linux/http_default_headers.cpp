@@ -30,7 +30,7 @@ std::string firstLine(const char* path)
 
 std::string machineModel()
 {
-    for (const char* path : {"/sys/devices/virtual/dmi/id/product_name", "/sys/firmware/devicetree/base/model"}) {
+    for (const char* path : { "/sys/devices/virtual/dmi/id/product_name", "/sys/firmware/devicetree/base/model" }) {
         std::string model = firstLine(path);
         if (!model.empty())
             return model;
@@ -57,7 +57,7 @@ std::vector<std::string> preferredLanguages()
     return languageTagsFromLocaleNames(names);
 }
 
-}  // namespace
+} // namespace
 
 std::string foldToASCII(const std::string& utf8Text)
 {
@@ -90,7 +90,7 @@ std::string foldToASCII(const std::string& utf8Text)
 
 HttpDefaultHeaders currentHttpDefaultHeaders(double displayScale)
 {
-    UserAgentFields fields{
+    UserAgentFields fields {
         kExecutableName,
         WEBSHELL_VERSION,
         machineModel(),
@@ -98,7 +98,7 @@ HttpDefaultHeaders currentHttpDefaultHeaders(double displayScale)
         osInfo(G_OS_INFO_KEY_VERSION_ID, ""),
         displayScale,
     };
-    return HttpDefaultHeaders{acceptLanguageHeader(preferredLanguages()), foldToASCII(userAgentText(fields))};
+    return HttpDefaultHeaders { acceptLanguageHeader(preferredLanguages()), foldToASCII(userAgentText(fields)) };
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -18,4 +18,4 @@ HttpDefaultHeaders currentHttpDefaultHeaders(double displayScale);
 // and removes the rest.
 std::string foldToASCII(const std::string& utf8Text);
 
-}  // namespace webshell
+} // namespace webshell

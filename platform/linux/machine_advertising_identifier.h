@@ -25,4 +25,4 @@ private:
 // Nothing when the machine id is not 32 hexadecimal digits.
 std::optional<std::string> applicationSpecificIdentifier(const std::string& machineId);
 
-}  // namespace webshell
+} // namespace webshell

@@ -4,6 +4,8 @@
 
 #include <glib/gstdio.h>
 
+#include <cerrno>
+
 namespace webshell {
 
 PrivateJsonFileContents readPrivateJsonFile(const std::string& path)
@@ -47,11 +49,11 @@ bool writePrivateJsonFile(const std::string& path, const Json& object, std::stri
     }
     GUniqueOutPtr<GError> error;
     if (!g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()),
-                                  G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error.outPtr())) {
+            G_FILE_SET_CONTENTS_CONSISTENT, 0600, &error.outPtr())) {
         problem = error->message;
         return false;
     }
     return true;
 }
 
-}  // namespace webshell
+} // namespace webshell

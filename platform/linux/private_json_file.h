@@ -29,4 +29,4 @@ PrivateJsonFileContents readPrivateJsonFile(const std::string& path);
 // Writes the object; false, with the reason in `problem`, when it could not.
 bool writePrivateJsonFile(const std::string& path, const Json& object, std::string& problem);
 
-}  // namespace webshell
+} // namespace webshell

@@ -22,11 +22,11 @@ using ObjectList = std::unique_ptr<GList, ObjectListDeleter>;
 // that failed to answer.
 bool meansNoSecretService(const GError* error)
 {
-    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED);
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED);
 }
 
 GUnique<GHashTable> attributesFor(const std::string& service, const std::string& account)
@@ -35,7 +35,7 @@ GUnique<GHashTable> attributesFor(const std::string& service, const std::string&
         secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
 }
 
-}  // namespace
+} // namespace
 
 const SecretSchema* credentialSchema()
 {
@@ -43,16 +43,26 @@ const SecretSchema* credentialSchema()
         "org.webshell.Credential",
         SECRET_SCHEMA_NONE,
         {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
 
-SecretCredentialStore::SecretCredentialStore(std::string fallbackFilePath) : m_fallback(std::move(fallbackFilePath)) {}
+SecretCredentialStore::SecretCredentialStore(std::string fallbackFilePath)
+    : m_fallback(std::move(fallbackFilePath))
+{
+}
 
 SecretService* SecretCredentialStore::secretService()
 {
@@ -70,8 +80,8 @@ SecretService* SecretCredentialStore::secretService()
     }
     if (unreachable) {
         m_backend = Backend::File;
-        consoleLog("No Secret Service is reachable; credentials are kept in " + m_fallback.path() +
-                   ", readable only by this user");
+        consoleLog("No Secret Service is reachable; credentials are kept in " + m_fallback.path()
+            + ", readable only by this user");
         return nullptr;
     }
     if (!m_service) {
@@ -88,34 +98,32 @@ CredentialStore::ReadResult SecretCredentialStore::read(const std::string& servi
     if (m_backend == Backend::File)
         return m_fallback.read(service, account);
     if (!secrets)
-        return {ReadStatus::Failed, {}};
+        return { ReadStatus::Failed, {} };
 
     GUniqueOutPtr<GError> error;
     auto attributes = attributesFor(service, account);
     ObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
-                                                static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK |
-                                                                               SECRET_SEARCH_LOAD_SECRETS),
-                                                nullptr, &error.outPtr()));
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
     if (error) {
         consoleLog(std::string("The Secret Service cannot be searched: ") + error->message);
-        return {ReadStatus::Failed, {}};
+        return { ReadStatus::Failed, {} };
     }
     if (!items)
-        return {ReadStatus::NotFound, {}};
+        return { ReadStatus::NotFound, {} };
 
     auto* item = static_cast<SecretItem*>(items.get()->data);
     // A collection the user did not unlock keeps its items' values back.
     if (secret_item_get_locked(item))
-        return {ReadStatus::Failed, {}};
+        return { ReadStatus::Failed, {} };
     SecretValueRef value(secret_item_get_secret(item));
     if (!value)
-        return {ReadStatus::Failed, {}};
+        return { ReadStatus::Failed, {} };
 
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
     if (!bytes || length == 0 || !g_utf8_validate_len(bytes, length, nullptr))
-        return {ReadStatus::NotFound, {}};
-    return {ReadStatus::Found, std::string(bytes, length)};
+        return { ReadStatus::NotFound, {} };
+    return { ReadStatus::Found, std::string(bytes, length) };
 }
 
 bool SecretCredentialStore::write(const std::string& text, const std::string& service, const std::string& account)
@@ -138,11 +146,11 @@ bool SecretCredentialStore::write(const std::string& text, const std::string& se
     SecretValueRef value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
     const std::string label = "webshell: " + service + " (" + account + ")";
     if (!secret_service_store_sync(secrets, credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                   label.c_str(), value.get(), nullptr, &error.outPtr())) {
+            label.c_str(), value.get(), nullptr, &error.outPtr())) {
         consoleLog(std::string("The Secret Service cannot store an item: ") + error->message);
         return false;
     }
     return true;
 }
 
-}  // namespace webshell
+} // namespace webshell

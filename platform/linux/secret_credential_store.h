@@ -34,4 +34,4 @@ private:
     FileCredentialStore m_fallback;
 };
 
-}  // namespace webshell
+} // namespace webshell

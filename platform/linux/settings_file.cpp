@@ -16,22 +16,22 @@ struct OptionalKey {
 };
 
 const OptionalKey kOptionalKeys[] = {
-    {"push", "app_key", [](LaunchSettings& s) -> std::string& { return s.push.appKey; }},
-    {"push", "broker_host", [](LaunchSettings& s) -> std::string& { return s.push.brokerHost; }},
-    {"share", "app_key", [](LaunchSettings& s) -> std::string& { return s.share.appKey; }},
-    {"share", "wechat_app_id", [](LaunchSettings& s) -> std::string& { return s.share.wechatAppId; }},
-    {"share", "wechat_app_secret", [](LaunchSettings& s) -> std::string& { return s.share.wechatAppSecret; }},
-    {"share", "default_share_link", [](LaunchSettings& s) -> std::string& { return s.share.defaultShareLink; }},
-    {"share", "qq_app_id", [](LaunchSettings& s) -> std::string& { return s.share.qqAppId; }},
-    {"share", "qq_app_key", [](LaunchSettings& s) -> std::string& { return s.share.qqAppKey; }},
-    {"share", "sina_app_key", [](LaunchSettings& s) -> std::string& { return s.share.sinaAppKey; }},
-    {"share", "sina_app_secret", [](LaunchSettings& s) -> std::string& { return s.share.sinaAppSecret; }},
-    {"share", "sina_redirect_url", [](LaunchSettings& s) -> std::string& { return s.share.sinaRedirectURL; }},
+    { "push", "app_key", [](LaunchSettings& s) -> std::string& { return s.push.appKey; } },
+    { "push", "broker_host", [](LaunchSettings& s) -> std::string& { return s.push.brokerHost; } },
+    { "share", "app_key", [](LaunchSettings& s) -> std::string& { return s.share.appKey; } },
+    { "share", "wechat_app_id", [](LaunchSettings& s) -> std::string& { return s.share.wechatAppId; } },
+    { "share", "wechat_app_secret", [](LaunchSettings& s) -> std::string& { return s.share.wechatAppSecret; } },
+    { "share", "default_share_link", [](LaunchSettings& s) -> std::string& { return s.share.defaultShareLink; } },
+    { "share", "qq_app_id", [](LaunchSettings& s) -> std::string& { return s.share.qqAppId; } },
+    { "share", "qq_app_key", [](LaunchSettings& s) -> std::string& { return s.share.qqAppKey; } },
+    { "share", "sina_app_key", [](LaunchSettings& s) -> std::string& { return s.share.sinaAppKey; } },
+    { "share", "sina_app_secret", [](LaunchSettings& s) -> std::string& { return s.share.sinaAppSecret; } },
+    { "share", "sina_redirect_url", [](LaunchSettings& s) -> std::string& { return s.share.sinaRedirectURL; } },
 };
 
 SettingsFileResult failure(const std::string& path, const std::string& problem)
 {
-    return SettingsFileResult{std::nullopt, "Settings file " + path + ": " + problem};
+    return SettingsFileResult { std::nullopt, "Settings file " + path + ": " + problem };
 }
 
 std::optional<std::string> stringValue(GKeyFile* file, const char* group, const char* key)
@@ -53,13 +53,13 @@ std::optional<std::string> usableOrigin(std::string origin)
         return std::nullopt;
     const std::string scheme = g_uri_get_scheme(uri.get());
     const char* host = g_uri_get_host(uri.get());
-    if ((scheme != "http" && scheme != "https") || !host || !*host || g_uri_get_userinfo(uri.get()) ||
-        *g_uri_get_path(uri.get()) || g_uri_get_query(uri.get()) || g_uri_get_fragment(uri.get()))
+    if ((scheme != "http" && scheme != "https") || !host || !*host || g_uri_get_userinfo(uri.get())
+        || *g_uri_get_path(uri.get()) || g_uri_get_query(uri.get()) || g_uri_get_fragment(uri.get()))
         return std::nullopt;
     return origin;
 }
 
-}  // namespace
+} // namespace
 
 SettingsFileResult readSettingsFile(const std::string& path)
 {
@@ -71,7 +71,7 @@ SettingsFileResult readSettingsFile(const std::string& path)
         if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT))
             return failure(path, "no such file (copy settings.example.ini there and fill it in)");
         if (error->domain == G_FILE_ERROR)
-            return failure(path, std::string("cannot be read: ") + g_strerror(errno));
+            return failure(path, std::string("cannot be read (") + error->message + ")");
         return failure(path, "not a valid settings file (groups in [brackets], lines of key=value)");
     }
 
@@ -94,12 +94,7 @@ SettingsFileResult readSettingsFile(const std::string& path)
             return failure(path, "[push] broker_port must be a port number from 1 to 65535");
         settings.push.brokerPort = static_cast<int>(port);
     }
-    return SettingsFileResult{settings, {}};
+    return SettingsFileResult { settings, {} };
 }
 
-std::string defaultSettingsFilePath()
-{
-    return std::string(g_get_user_config_dir()) + "/webshell/settings.ini";
-}
-
-}  // namespace webshell
+} // namespace webshell

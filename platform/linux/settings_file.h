@@ -19,7 +19,4 @@ struct SettingsFileResult {
 // other key may be left out.
 SettingsFileResult readSettingsFile(const std::string& path);
 
-// $XDG_CONFIG_HOME/webshell/settings.ini
-std::string defaultSettingsFilePath();
-
-}  // namespace webshell
+} // namespace webshell

@@ -4,11 +4,14 @@
 
 namespace webshell {
 
-SoupHttpClient::SoupHttpClient(double displayScale) : m_displayScale(displayScale) {}
+SoupHttpClient::SoupHttpClient(double displayScale)
+    : m_displayScale(displayScale)
+{
+}
 
 std::unique_ptr<HttpSession> SoupHttpClient::createSession()
 {
     return std::make_unique<SoupHttpSession>(currentHttpDefaultHeaders(m_displayScale));
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -15,4 +15,4 @@ private:
     double m_displayScale;
 };
 
-}  // namespace webshell
+} // namespace webshell

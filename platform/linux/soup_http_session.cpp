@@ -13,7 +13,7 @@ namespace {
 
 // The client's own defaults, until the owner sets others.
 constexpr guint kDefaultTimeoutSeconds = 60;
-const std::set<std::string> kDefaultContentTypes{"application/json", "text/json", "text/javascript"};
+const std::set<std::string> kDefaultContentTypes { "application/json", "text/json", "text/javascript" };
 
 // What the worker thread needs to decode one answer; it touches nothing else.
 struct DecodeInput {
@@ -38,13 +38,12 @@ void decodeInThread(GTask* task, gpointer, gpointer taskData, GCancellable*)
     const auto* input = static_cast<const DecodeInput*>(taskData);
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(g_bytes_get_data(input->body.get(), &size));
-    auto* outcome = new HttpAnswerOutcome(
-        decodeHttpAnswer(input->statusCode, input->contentType, std::string_view(bytes ? bytes : "", size),
-                         input->acceptedContentTypes));
+    auto* outcome = new HttpAnswerOutcome(decodeHttpAnswer(input->statusCode, input->contentType,
+        std::string_view(bytes ? bytes : "", size), input->acceptedContentTypes));
     g_task_return_pointer(task, outcome, deleteOutcome);
 }
 
-}  // namespace
+} // namespace
 
 // One request from its start until its handler has run. It is owned by the
 // asynchronous operation under way; the session only knows it while it can
@@ -59,9 +58,9 @@ struct SoupHttpSession::Request {
 };
 
 SoupHttpSession::SoupHttpSession(HttpDefaultHeaders defaultHeaders)
-    : m_session(adoptGRef(soup_session_new())),
-      m_defaultHeaders(std::move(defaultHeaders)),
-      m_acceptableContentTypes(kDefaultContentTypes)
+    : m_session(adoptGRef(soup_session_new()))
+    , m_defaultHeaders(std::move(defaultHeaders))
+    , m_acceptableContentTypes(kDefaultContentTypes)
 {
     setTimeoutInterval(std::chrono::seconds(kDefaultTimeoutSeconds));
 }
@@ -97,11 +96,8 @@ void SoupHttpSession::POST(const std::string& url, HttpBody body, Success succes
     send(SOUP_METHOD_POST, url, &body, std::move(success), std::move(failure));
 }
 
-void SoupHttpSession::send(const char* method,
-                           const std::string& url,
-                           const HttpBody* body,
-                           Success success,
-                           Failure failure)
+void SoupHttpSession::send(
+    const char* method, const std::string& url, const HttpBody* body, Success success, Failure failure)
 {
     auto request = std::make_unique<Request>();
     request->session = this;
@@ -116,7 +112,8 @@ void SoupHttpSession::send(const char* method,
         // The handler still runs later, never inside this call.
         GCancellable* cancellable = request->cancellable.get();
         auto task = adoptGRef(g_task_new(nullptr, cancellable, didDecodeAnswer, request.release()));
-        g_task_return_pointer(task.get(), new HttpAnswerOutcome(HttpAnswerFailure{"unsupported URL"}), deleteOutcome);
+        g_task_return_pointer(
+            task.get(), new HttpAnswerOutcome(HttpAnswerFailure { "unsupported URL" }), deleteOutcome);
         return;
     }
 
@@ -131,8 +128,8 @@ void SoupHttpSession::send(const char* method,
 
     SoupMessage* message = request->message.get();
     GCancellable* cancellable = request->cancellable.get();
-    soup_session_send_and_read_async(m_session.get(), message, G_PRIORITY_DEFAULT, cancellable, didReceiveAnswer,
-                                     request.release());
+    soup_session_send_and_read_async(
+        m_session.get(), message, G_PRIORITY_DEFAULT, cancellable, didReceiveAnswer, request.release());
 }
 
 void SoupHttpSession::didReceiveAnswer(GObject* source, GAsyncResult* result, gpointer userData)
@@ -148,7 +145,7 @@ void SoupHttpSession::didReceiveAnswer(GObject* source, GAsyncResult* result, gp
     if (!body) {
         const std::string reason = error ? error->message : "the request failed";
         auto task = adoptGRef(g_task_new(nullptr, cancellable, didDecodeAnswer, request.release()));
-        g_task_return_pointer(task.get(), new HttpAnswerOutcome(HttpAnswerFailure{reason}), deleteOutcome);
+        g_task_return_pointer(task.get(), new HttpAnswerOutcome(HttpAnswerFailure { reason }), deleteOutcome);
         return;
     }
 
@@ -177,13 +174,13 @@ void SoupHttpSession::didDecodeAnswer(GObject*, GAsyncResult* result, gpointer u
     request->session->m_requestsInFlight.erase(request.get());
 
     if (!outcome) {
-        request->failure(HttpError{error ? error->message : "the request was cancelled"});
+        request->failure(HttpError { error ? error->message : "the request was cancelled" });
         return;
     }
     if (auto* success = std::get_if<HttpAnswerSuccess>(outcome.get()))
         request->success(success->answer);
     else
-        request->failure(HttpError{std::get<HttpAnswerFailure>(*outcome).reason});
+        request->failure(HttpError { std::get<HttpAnswerFailure>(*outcome).reason });
 }
 
-}  // namespace webshell
+} // namespace webshell

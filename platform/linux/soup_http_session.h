@@ -40,4 +40,4 @@ private:
     std::unordered_set<Request*> m_requestsInFlight;
 };
 
-}  // namespace webshell
+} // namespace webshell

@@ -20,10 +20,10 @@ constexpr char kAccount[] = "UUID";
 // itself lists them.
 int itemCount(const std::string& service, const std::string& account)
 {
-    GUnique<GHashTable> attributes(secret_attributes_build(credentialSchema(), "service", service.c_str(),
-                                                           "account", account.c_str(), nullptr));
-    GList* items = secret_password_searchv_sync(credentialSchema(), attributes.get(), SECRET_SEARCH_ALL, nullptr,
-                                                nullptr);
+    GUnique<GHashTable> attributes(
+        secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
+    GList* items
+        = secret_password_searchv_sync(credentialSchema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, nullptr);
     const int count = static_cast<int>(g_list_length(items));
     g_list_free_full(items, g_object_unref);
     return count;
@@ -31,11 +31,10 @@ int itemCount(const std::string& service, const std::string& account)
 
 void storeRaw(const std::string& service, const std::string& account, const std::string& bytes)
 {
-    GUnique<GHashTable> attributes(secret_attributes_build(credentialSchema(), "service", service.c_str(),
-                                                           "account", account.c_str(), nullptr));
+    GUnique<GHashTable> attributes(
+        secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
     ASSERT_TRUE(secret_password_storev_binary_sync(credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                    "raw", secret_value_new(bytes.data(), bytes.size(), "text/plain"),
-                                                    nullptr, nullptr));
+        "raw", secret_value_new(bytes.data(), bytes.size(), "text/plain"), nullptr, nullptr));
 }
 
 class SecretCredentialStoreTest : public ::testing::Test {
@@ -43,8 +42,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        secret_password_clear_sync(credentialSchema(), nullptr, nullptr, "service", kService, "account", kAccount,
-                                   nullptr);
+        secret_password_clear_sync(
+            credentialSchema(), nullptr, nullptr, "service", kService, "account", kAccount, nullptr);
     }
 
     TemporaryDirectory fallbackFolder;
@@ -71,7 +70,7 @@ TEST_F(SecretCredentialStoreTest, WriteReplacesTheOneItemOfThePair)
 TEST_F(SecretCredentialStoreTest, EmptyOrNonUtf8ValueCountsAsNone)
 {
     SecretCredentialStore store(fallbackPath);
-    for (const std::string& bytes : {std::string(), std::string("\xff\xfe")}) {
+    for (const std::string& bytes : { std::string(), std::string("\xff\xfe") }) {
         storeRaw(kService, kAccount, bytes);
         EXPECT_EQ(store.read(kService, kAccount).status, Status::NotFound);
     }
@@ -85,8 +84,8 @@ TEST_F(SecretCredentialStoreTest, LockedCollectionFailsInsteadOfLookingEmpty)
     GUniqueOutPtr<GError> error;
     auto service = adoptGRef(secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error.outPtr()));
     ASSERT_TRUE(service) << error->message;
-    auto collection = adoptGRef(secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
-                                                                 SECRET_COLLECTION_NONE, nullptr, &error.outPtr()));
+    auto collection = adoptGRef(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error.outPtr()));
     ASSERT_TRUE(collection);
     GList* objects = g_list_append(nullptr, collection.get());
     secret_service_lock_sync(service.get(), objects, nullptr, nullptr, &error.outPtr());
@@ -110,12 +109,12 @@ void useStoreWithoutBus(const std::string& folder)
     const bool firstReadFindsNothing = store.read(kService, kAccount).status == Status::NotFound;
     const bool written = store.write("6D92078A-8246-4BA4-AE5B-76104861E7DC", kService, kAccount);
     const bool readBack = store.read(kService, kAccount).value == "6D92078A-8246-4BA4-AE5B-76104861E7DC";
-    const bool oneWarningNamingTheFile = lines.size() == 1 && lines[0].find(path) != std::string::npos &&
-                                         lines[0].find("6D92078A") == std::string::npos;
-    std::exit(firstReadFindsNothing && written && readBack && oneWarningNamingTheFile &&
-                      g_file_test(path.c_str(), G_FILE_TEST_EXISTS)
-                  ? 0
-                  : 1);
+    const bool oneWarningNamingTheFile = lines.size() == 1 && lines[0].find(path) != std::string::npos
+        && lines[0].find("6D92078A") == std::string::npos;
+    std::exit(firstReadFindsNothing && written && readBack && oneWarningNamingTheFile
+                && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)
+            ? 0
+            : 1);
 }
 
 TEST(SecretCredentialStoreFallback, UnreachableServiceUsesThePrivateFileAndWarnsOnce)
@@ -125,5 +124,5 @@ TEST(SecretCredentialStoreFallback, UnreachableServiceUsesThePrivateFileAndWarns
     EXPECT_EXIT(useStoreWithoutBus(folder.path()), ::testing::ExitedWithCode(0), "");
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

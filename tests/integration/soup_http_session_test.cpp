@@ -12,8 +12,9 @@ using devbackend::DevBackend;
 using devbackend::ReceivedRequest;
 using testing::runMainLoopUntil;
 
-const std::set<std::string> kAccepted{"application/json", "text/json", "text/plain", "text/html"};
-const HttpDefaultHeaders kHeaders{"de-DE;q=1, de;q=0.9", "webshell/1.0.0 (Test Machine; Debian GNU/Linux 12; Scale/1.00)"};
+const std::set<std::string> kAccepted { "application/json", "text/json", "text/plain", "text/html" };
+const HttpDefaultHeaders kHeaders { "de-DE;q=1, de;q=0.9",
+    "webshell/1.0.0 (Test Machine; Debian GNU/Linux 12; Scale/1.00)" };
 
 // What the handlers of one request were called with.
 struct Outcome {
@@ -41,7 +42,8 @@ struct Outcome {
 
 class SoupHttpSessionTest : public ::testing::Test {
 protected:
-    SoupHttpSessionTest() : session(std::make_unique<SoupHttpSession>(kHeaders))
+    SoupHttpSessionTest()
+        : session(std::make_unique<SoupHttpSession>(kHeaders))
     {
         session->setAcceptableContentTypes(kAccepted);
     }
@@ -54,7 +56,7 @@ protected:
     void finish(Outcome& outcome)
     {
         ASSERT_TRUE(runMainLoopUntil([&] { return outcome.calls() > 0; }));
-        backend.addHandler("/flush", [](const ReceivedRequest&) { return Answer{200, "application/json", "{}"}; });
+        backend.addHandler("/flush", [](const ReceivedRequest&) { return Answer { 200, "application/json", "{}" }; });
         Outcome flush;
         session->GET(url("/flush"), flush.success(), flush.failure());
         ASSERT_TRUE(runMainLoopUntil([&] { return flush.calls() > 0; }));
@@ -71,7 +73,7 @@ struct AnswerCase {
     OptionalJson value;
 };
 
-class SoupHttpSessionAnswers : public SoupHttpSessionTest, public ::testing::WithParamInterface<AnswerCase> {};
+class SoupHttpSessionAnswers : public SoupHttpSessionTest, public ::testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(SoupHttpSessionAnswers, CallsExactlyOneHandlerWithTheDecodedValue)
 {
@@ -97,29 +99,29 @@ const std::string kLargeArray = [] {
     return text;
 }();
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SoupHttpSessionAnswers,
-    ::testing::Values(
-        AnswerCase{"Registered", {200, "application/json", R"({"status":1,"result":"123"})"}, true,
-                   Json{{"status", 1}, {"result", "123"}}},
-        AnswerCase{"HtmlWithCharset", {200, "text/html; charset=utf-8", "[null]"}, true, Json::array({nullptr})},
-        AnswerCase{"ServerError", {500, "application/json", R"({"status":1})"}, false, {}},
-        AnswerCase{"NotFound", {404, "text/plain", ""}, false, {}},
-        AnswerCase{"TextJavascript", {200, "text/javascript", R"({"status":1})"}, false, {}},
-        AnswerCase{"EmptyBodyAnyType", {200, "text/javascript", ""}, true, std::nullopt},
-        AnswerCase{"EmptyBodyNoType", {200, "", ""}, true, std::nullopt},
-        AnswerCase{"NotJson", {200, "text/html", "<html></html>"}, false, {}},
-        AnswerCase{"BareNumber", {200, "application/json", "1"}, false, {}},
-        AnswerCase{"ClosedWithoutAnswer",
-                   {200, "application/json", R"({"status":1})", {}, Answer::Disconnect::BeforeAnswer}, false, {}},
-        AnswerCase{"ClosedMidBody",
-                   {200, "application/json", R"({"status":1,"result":"123"})", {}, Answer::Disconnect::MidBody},
-                   false, {}}),
+INSTANTIATE_TEST_SUITE_P(Table, SoupHttpSessionAnswers,
+    ::testing::Values(AnswerCase { "Registered", { 200, "application/json", R"({"status":1,"result":"123"})" }, true,
+                          Json { { "status", 1 }, { "result", "123" } } },
+        AnswerCase { "HtmlWithCharset", { 200, "text/html; charset=utf-8", "[null]" }, true, Json::array({ nullptr }) },
+        AnswerCase { "ServerError", { 500, "application/json", R"({"status":1})" }, false, {} },
+        AnswerCase { "NotFound", { 404, "text/plain", "" }, false, {} },
+        AnswerCase { "TextJavascript", { 200, "text/javascript", R"({"status":1})" }, false, {} },
+        AnswerCase { "EmptyBodyAnyType", { 200, "text/javascript", "" }, true, std::nullopt },
+        AnswerCase { "EmptyBodyNoType", { 200, "", "" }, true, std::nullopt },
+        AnswerCase { "NotJson", { 200, "text/html", "<html></html>" }, false, {} },
+        AnswerCase { "BareNumber", { 200, "application/json", "1" }, false, {} },
+        AnswerCase { "ClosedWithoutAnswer",
+            { 200, "application/json", R"({"status":1})", {}, Answer::Disconnect::BeforeAnswer }, false, {} },
+        AnswerCase { "ClosedMidBody",
+            { 200, "application/json", R"({"status":1,"result":"123"})", {}, Answer::Disconnect::MidBody }, false,
+            {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoupHttpSessionTest, LargeAnswerIsDecoded)
 {
-    backend.addHandler("/large", [](const ReceivedRequest&) { return Answer{200, "application/json", kLargeArray}; });
+    backend.addHandler("/large", [](const ReceivedRequest&) {
+        return Answer { 200, "application/json", kLargeArray };
+    });
     Outcome outcome;
     session->GET(url("/large"), outcome.success(), outcome.failure());
     finish(outcome);
@@ -131,13 +133,13 @@ TEST_F(SoupHttpSessionTest, LargeAnswerIsDecoded)
 
 TEST_F(SoupHttpSessionTest, RequestsCarryTheDefaultHeadersAndTheWholeBody)
 {
-    backend.addHandler("/echo", [](const ReceivedRequest&) { return Answer{200, "application/json", "{}"}; });
+    backend.addHandler("/echo", [](const ReceivedRequest&) { return Answer { 200, "application/json", "{}" }; });
     Outcome get;
     session->GET(url("/echo?uuid=A-B&idfa=(null)"), get.success(), get.failure());
     finish(get);
     Outcome post;
     const std::string body(300000, 'x');
-    session->POST(url("/echo"), HttpBody{"multipart/form-data; boundary=b", body}, post.success(), post.failure());
+    session->POST(url("/echo"), HttpBody { "multipart/form-data; boundary=b", body }, post.success(), post.failure());
     finish(post);
 
     const auto requests = backend.receivedRequests();
@@ -162,7 +164,7 @@ TEST_F(SoupHttpSessionTest, RequestWithoutProgressForTheTimeOutFails)
 {
     session->setTimeoutInterval(std::chrono::seconds(1));
     backend.addHandler("/slow", [](const ReceivedRequest&) {
-        return Answer{200, "application/json", "{}", std::chrono::milliseconds(4000)};
+        return Answer { 200, "application/json", "{}", std::chrono::milliseconds(4000) };
     });
     Outcome outcome;
     session->GET(url("/slow"), outcome.success(), outcome.failure());
@@ -184,10 +186,10 @@ TEST_F(SoupHttpSessionTest, UnusableURLFailsLaterNotDuringTheCall)
 TEST_F(SoupHttpSessionTest, DestroyedSessionCallsNoHandler)
 {
     backend.addHandler("/answered-later", [](const ReceivedRequest&) {
-        return Answer{200, "application/json", "{}", std::chrono::milliseconds(1000)};
+        return Answer { 200, "application/json", "{}", std::chrono::milliseconds(1000) };
     });
     backend.addHandler("/answered-last", [](const ReceivedRequest&) {
-        return Answer{200, "application/json", "{}", std::chrono::milliseconds(1500)};
+        return Answer { 200, "application/json", "{}", std::chrono::milliseconds(1500) };
     });
     Outcome inFlight;
     session->GET(url("/answered-later"), inFlight.success(), inFlight.failure());
@@ -205,9 +207,9 @@ TEST_F(SoupHttpSessionTest, DestroyedSessionCallsNoHandler)
 
 TEST_F(SoupHttpSessionTest, HandlerMayDestroyTheSession)
 {
-    backend.addHandler("/fast", [](const ReceivedRequest&) { return Answer{200, "application/json", "{}"}; });
+    backend.addHandler("/fast", [](const ReceivedRequest&) { return Answer { 200, "application/json", "{}" }; });
     backend.addHandler("/slow", [](const ReceivedRequest&) {
-        return Answer{200, "application/json", "{}", std::chrono::milliseconds(300)};
+        return Answer { 200, "application/json", "{}", std::chrono::milliseconds(300) };
     });
     Outcome slow;
     session->GET(url("/slow"), slow.success(), slow.failure());
@@ -224,12 +226,12 @@ TEST_F(SoupHttpSessionTest, HandlerMayDestroyTheSession)
     SoupHttpSession other(kHeaders);
     Outcome last;
     backend.addHandler("/last", [](const ReceivedRequest&) {
-        return Answer{200, "application/json", "{}", std::chrono::milliseconds(600)};
+        return Answer { 200, "application/json", "{}", std::chrono::milliseconds(600) };
     });
     other.GET(url("/last"), last.success(), last.failure());
     ASSERT_TRUE(runMainLoopUntil([&] { return last.calls() > 0; }));
     EXPECT_EQ(slow.calls(), 0);
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

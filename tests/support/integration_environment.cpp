@@ -26,10 +26,11 @@ std::string readReadyLine(int fd)
     std::string line;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMilliseconds);
     while (line.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return {};
-        struct pollfd ready = {fd, POLLIN, 0};
+        struct pollfd ready = { fd, POLLIN, 0 };
         if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
             return {};
         char buffer[256];
@@ -63,16 +64,15 @@ void stop(GRef<GSubprocess>& process)
 bool busNameHasOwner(GDBusConnection* bus, const char* name)
 {
     GUnique<GVariant> reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                        "org.freedesktop.DBus", "NameHasOwner",
-                                                        g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
-                                                        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
+        "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     gboolean owned = FALSE;
     if (reply)
         g_variant_get(reply.get(), "(b)", &owned);
     return owned;
 }
 
-}  // namespace
+} // namespace
 
 IntegrationEnvironment& IntegrationEnvironment::instance()
 {
@@ -113,7 +113,7 @@ void IntegrationEnvironment::TearDown()
     GUniqueOutPtr<GError> error;
     auto launcher = daemonLauncher(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
     m_bus = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "dbus-daemon", "--session",
-                                                  "--nofork", "--nopidfile", "--print-address=1", nullptr));
+        "--nofork", "--nopidfile", "--print-address=1", nullptr));
     if (!m_bus)
         return ::testing::AssertionFailure() << "cannot start dbus-daemon: " << error->message;
     GInputStream* output = g_subprocess_get_stdout_pipe(m_bus.get());
@@ -137,8 +137,7 @@ void IntegrationEnvironment::TearDown()
     g_subprocess_launcher_take_fd(launcher.get(), pipeFds[1], 3);
     GUniqueOutPtr<GError> error;
     m_display = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "Xvfb", "-displayfd", "3",
-                                                      "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                                      "-noreset", nullptr));
+        "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset", nullptr));
     launcher = {};
     const std::string display = m_display ? readReadyLine(pipeFds[0]) : std::string();
     close(pipeFds[0]);
@@ -166,7 +165,7 @@ void IntegrationEnvironment::TearDown()
     g_subprocess_launcher_setenv(launcher.get(), "XDG_CONFIG_HOME", (home + "/config").c_str(), TRUE);
     GUniqueOutPtr<GError> error;
     m_keyring = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "gnome-keyring-daemon",
-                                                      "--foreground", "--unlock", "--components=secrets", nullptr));
+        "--foreground", "--unlock", "--components=secrets", nullptr));
     if (!m_keyring)
         return ::testing::AssertionFailure() << "cannot start gnome-keyring-daemon: " << error->message;
     // The password unlocks (and first creates) the login keyring, which is
@@ -177,10 +176,9 @@ void IntegrationEnvironment::TearDown()
 
     // Until the daemon owns its name, a client would make the bus start
     // another, locked one.
-    auto bus = adoptGRef(g_dbus_connection_new_for_address_sync(
-        m_busAddress.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+    auto bus = adoptGRef(g_dbus_connection_new_for_address_sync(m_busAddress.c_str(),
+        static_cast<GDBusConnectionFlags>(
+            G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error.outPtr()));
     if (!bus)
         return ::testing::AssertionFailure() << "cannot reach the private bus: " << error->message;
@@ -194,4 +192,4 @@ void IntegrationEnvironment::TearDown()
     return ::testing::AssertionSuccess();
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

@@ -44,4 +44,4 @@ private:
     std::string m_busAddress;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

@@ -16,7 +16,8 @@ bool runMainLoopUntil(const std::function<bool()>& condition, std::chrono::milli
         &expired, nullptr);
     // The condition may depend on other threads, which do not wake the main
     // context: look again every few milliseconds.
-    const guint poll = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint poll = g_timeout_add(
+        10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!condition() && !expired)
         g_main_context_iteration(nullptr, TRUE);
     g_source_remove(poll);
@@ -25,4 +26,4 @@ bool runMainLoopUntil(const std::function<bool()>& condition, std::chrono::milli
     return condition();
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

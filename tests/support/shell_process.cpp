@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <sys/prctl.h>
 
 namespace webshell::testing {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::map<std::string, std::optional<std::string>>& environment)
+ChildProcess::ChildProcess(
+    const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& environment)
     : m_cancellable(adoptGRef(g_cancellable_new()))
 {
     auto launcher = adoptGRef(g_subprocess_launcher_new(
@@ -81,8 +81,8 @@ std::vector<std::string> ChildProcess::lines() const
     return m_lines;
 }
 
-std::optional<std::string> ChildProcess::waitForLine(const std::function<bool(const std::string&)>& predicate,
-                                                     std::chrono::milliseconds timeout) const
+std::optional<std::string> ChildProcess::waitForLine(
+    const std::function<bool(const std::string&)>& predicate, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
     std::optional<std::string> found;
@@ -98,8 +98,8 @@ std::optional<std::string> ChildProcess::waitForLine(const std::function<bool(co
     return found;
 }
 
-std::optional<std::string> ChildProcess::waitForLineContaining(const std::string& text,
-                                                               std::chrono::milliseconds timeout) const
+std::optional<std::string> ChildProcess::waitForLineContaining(
+    const std::string& text, std::chrono::milliseconds timeout) const
 {
     return waitForLine([&](const std::string& line) { return line.find(text) != std::string::npos; }, timeout);
 }
@@ -129,7 +129,10 @@ void ChildProcess::kill()
     g_subprocess_wait(m_process.get(), nullptr, nullptr);
 }
 
-ShellSandbox::ShellSandbox(std::string binaryPath) : m_binaryPath(std::move(binaryPath)) {}
+ShellSandbox::ShellSandbox(std::string binaryPath)
+    : m_binaryPath(std::move(binaryPath))
+{
+}
 
 void ShellSandbox::writeSettings(const std::string& backendOrigin) const
 {
@@ -155,15 +158,15 @@ std::unique_ptr<ChildProcess> ShellSandbox::launch(
     const std::map<std::string, std::optional<std::string>>& extraEnvironment) const
 {
     std::map<std::string, std::optional<std::string>> environment = {
-        {"HOME", root()},
-        {"XDG_CONFIG_HOME", m_root / "config"},
-        {"XDG_DATA_HOME", m_root / "data"},
-        {"XDG_CACHE_HOME", m_root / "cache"},
+        { "HOME", root() },
+        { "XDG_CONFIG_HOME", m_root / "config" },
+        { "XDG_DATA_HOME", m_root / "data" },
+        { "XDG_CACHE_HOME", m_root / "cache" },
     };
     for (const auto& [name, value] : extraEnvironment)
         environment[name] = value;
-    return std::make_unique<ChildProcess>(std::vector<std::string>{m_binaryPath, "--settings", settingsPath()},
-                                          environment);
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string> { m_binaryPath, "--settings", settingsPath() }, environment);
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

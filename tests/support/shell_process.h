@@ -23,7 +23,8 @@ class ChildProcess {
 public:
     // The environment is the test process's own with these entries replaced;
     // an entry without a value is removed.
-    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& environment);
+    ChildProcess(
+        const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& environment);
     ~ChildProcess();
 
     ChildProcess(const ChildProcess&) = delete;
@@ -33,9 +34,9 @@ public:
     // The first line that satisfies the predicate, waiting for it at most the
     // time-out (which only keeps a broken test from hanging).
     std::optional<std::string> waitForLine(const std::function<bool(const std::string&)>& predicate,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
-    std::optional<std::string> waitForLineContaining(const std::string& text,
-                                                     std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+        std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
+    std::optional<std::string> waitForLineContaining(
+        const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
     bool isRunning() const;
     // Asks the process to end (SIGTERM), and kills it if it has not ended
@@ -71,11 +72,12 @@ public:
     // for every other key.
     void writeSettings(const std::string& backendOrigin) const;
 
-    std::unique_ptr<ChildProcess> launch(const std::map<std::string, std::optional<std::string>>& extraEnvironment = {}) const;
+    std::unique_ptr<ChildProcess> launch(
+        const std::map<std::string, std::optional<std::string>>& extraEnvironment = {}) const;
 
 private:
     TemporaryDirectory m_root;
     std::string m_binaryPath;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

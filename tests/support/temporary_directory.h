@@ -39,4 +39,4 @@ private:
     std::string m_path;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

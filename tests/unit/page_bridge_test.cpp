@@ -341,6 +341,20 @@ TEST_F(PageBridgeTest, QueueFetchedAfterThePageLeftTheOriginIsDropped)
     EXPECT_EQ(console.lines.size(), 1u);
 }
 
+TEST_F(PageBridgeTest, MessagesForAPageOutsideTheOriginAreDropped)
+{
+    loadBridge();
+    const std::size_t evaluationsBefore = webView.evaluatedScripts.size();
+    webView.currentPageURL = "http://evil.test/";
+    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } }, [](const OptionalJson&) { });
+    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore);
+    EXPECT_EQ(console.lines.size(), 1u);
+
+    webView.currentPageURL = kHomePage;
+    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/2.jpg" } });
+    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore + 1);
+}
+
 TEST_F(PageBridgeTest, SignalURLsAreRefusedAndNeverReachTheReceiver)
 {
     RecordingReceiver receiver;

@@ -4,6 +4,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <strings.h>
@@ -42,7 +43,7 @@ void respond(SoupServerMessage* message, const Answer& answer)
     }
     soup_server_message_set_status(message, static_cast<guint>(answer.status), nullptr);
     soup_server_message_set_response(message, answer.contentType.empty() ? nullptr : answer.contentType.c_str(),
-                                     SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
+        SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
 }
 
 gboolean sendPendingAnswer(gpointer data)
@@ -82,7 +83,7 @@ ReceivedRequest describeRequest(SoupServerMessage* message)
     return request;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> ReceivedRequest::header(const std::string& name) const
 {
@@ -115,7 +116,8 @@ struct DevBackend::Server {
     GRef<SoupServer> server;
 };
 
-DevBackend::DevBackend(std::uint16_t port) : m_server(std::make_unique<Server>())
+DevBackend::DevBackend(std::uint16_t port)
+    : m_server(std::make_unique<Server>())
 {
     std::promise<std::uint16_t> listening;
     auto ready = listening.get_future();
@@ -134,15 +136,15 @@ DevBackend::DevBackend(std::uint16_t port) : m_server(std::make_unique<Server>()
                 ReceivedRequest request = describeRequest(message);
                 backend->record(request);
                 std::optional<Handler> handler = backend->handlerFor(request.path);
-                Answer answer = handler ? (*handler)(request) : Answer{404, "text/plain", "not found"};
+                Answer answer = handler ? (*handler)(request) : Answer { 404, "text/plain", "not found" };
                 if (answer.delay.count() == 0) {
                     respond(message, answer);
                     return;
                 }
                 soup_server_message_pause(message);
                 GSource* timer = g_timeout_source_new(static_cast<guint>(answer.delay.count()));
-                g_source_set_callback(timer, sendPendingAnswer, new PendingAnswer{GRef(message), answer},
-                                      deletePendingAnswer);
+                g_source_set_callback(
+                    timer, sendPendingAnswer, new PendingAnswer { GRef(message), answer }, deletePendingAnswer);
                 g_source_attach(timer, g_main_context_get_thread_default());
                 g_source_unref(timer);
             },
@@ -150,8 +152,8 @@ DevBackend::DevBackend(std::uint16_t port) : m_server(std::make_unique<Server>()
 
         GUniqueOutPtr<GError> error;
         auto address = adoptGRef(g_inet_socket_address_new_from_string("127.0.0.1", port));
-        if (!soup_server_listen(m_server->server.get(), address.get(), static_cast<SoupServerListenOptions>(0),
-                                &error.outPtr())) {
+        if (!soup_server_listen(
+                m_server->server.get(), address.get(), static_cast<SoupServerListenOptions>(0), &error.outPtr())) {
             listening.set_exception(std::make_exception_ptr(
                 std::runtime_error(std::string("cannot listen on 127.0.0.1: ") + error->message)));
         } else {
@@ -164,8 +166,7 @@ DevBackend::DevBackend(std::uint16_t port) : m_server(std::make_unique<Server>()
 
         m_server->server = {};
         // Held-back answers and closing connections finish their work here.
-        while (g_main_context_iteration(context, FALSE)) {
-        }
+        while (g_main_context_iteration(context, FALSE)) { }
         g_main_loop_unref(m_server->loop);
         g_main_context_pop_thread_default(context);
         g_main_context_unref(context);
@@ -247,21 +248,26 @@ std::vector<ReceivedRequest> DevBackend::receivedRequests() const
     return m_received;
 }
 
-std::optional<ReceivedRequest> DevBackend::waitForRequest(const std::function<bool(const ReceivedRequest&)>& predicate,
-                                                          std::chrono::milliseconds timeout) const
+std::optional<ReceivedRequest> DevBackend::waitForRequest(
+    const std::function<bool(const ReceivedRequest&)>& predicate, std::chrono::milliseconds timeout) const
+{
+    std::vector<ReceivedRequest> found = waitForRequests(predicate, 1, timeout);
+    if (found.empty())
+        return std::nullopt;
+    return found.front();
+}
+
+std::vector<ReceivedRequest> DevBackend::waitForRequests(const std::function<bool(const ReceivedRequest&)>& predicate,
+    std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
-    std::optional<ReceivedRequest> found;
+    std::vector<ReceivedRequest> found;
     m_requestArrived.wait_for(lock, timeout, [&] {
-        for (const auto& request : m_received) {
-            if (predicate(request)) {
-                found = request;
-                return true;
-            }
-        }
-        return false;
+        found.clear();
+        std::copy_if(m_received.begin(), m_received.end(), std::back_inserter(found), predicate);
+        return found.size() >= count;
     });
     return found;
 }
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend

@@ -46,7 +46,7 @@ struct Answer {
     std::string contentType = "application/json";
     std::string body;
     // How long the answer is held back; nothing is sent in the meantime.
-    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds delay { 0 };
     Disconnect disconnect = Disconnect::None;
 };
 
@@ -82,8 +82,12 @@ public:
     std::vector<ReceivedRequest> receivedRequests() const;
     // Blocks until a request that satisfies the predicate has arrived, or the
     // time-out has passed.
-    std::optional<ReceivedRequest> waitForRequest(const std::function<bool(const ReceivedRequest&)>& predicate,
-                                                  std::chrono::milliseconds timeout) const;
+    std::optional<ReceivedRequest> waitForRequest(
+        const std::function<bool(const ReceivedRequest&)>& predicate, std::chrono::milliseconds timeout) const;
+    // Blocks until `count` requests that satisfy the predicate have arrived,
+    // or the time-out has passed; returns those that have.
+    std::vector<ReceivedRequest> waitForRequests(const std::function<bool(const ReceivedRequest&)>& predicate,
+        std::size_t count, std::chrono::milliseconds timeout) const;
 
 private:
     struct Server;
@@ -102,4 +106,4 @@ private:
     std::thread m_thread;
 };
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend

@@ -16,18 +16,29 @@ std::string escapeHTML(const std::string& text)
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&#39;";
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
 }
 
-}  // namespace
+} // namespace
 
 std::string homePage(const std::string& userId)
 {
@@ -39,4 +50,4 @@ std::string homePage(const std::string& userId)
     return page;
 }
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend

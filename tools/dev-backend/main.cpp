@@ -25,7 +25,7 @@ gboolean quit(gpointer loop)
     return G_SOURCE_REMOVE;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

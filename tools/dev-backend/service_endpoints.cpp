@@ -33,10 +33,10 @@ private:
 
 Answer json(const nlohmann::json& value)
 {
-    return Answer{200, "application/json", value.dump()};
+    return Answer { 200, "application/json", value.dump() };
 }
 
-}  // namespace
+} // namespace
 
 void addServiceEndpoints(DevBackend& backend)
 {
@@ -44,8 +44,8 @@ void addServiceEndpoints(DevBackend& backend)
     backend.addHandler(std::string(kApiPath) + "MyInfo/registerUserByIos", [users](const ReceivedRequest& request) {
         const std::string uuid = request.queryField("uuid").value_or("");
         if (uuid.empty() || uuid == "(null)")
-            return json({{"status", 0}, {"result", "uuid missing"}});
-        return json({{"status", 1}, {"result", users->userIdFor(uuid)}});
+            return json({ { "status", 0 }, { "result", "uuid missing" } });
+        return json({ { "status", 1 }, { "result", users->userIdFor(uuid) } });
     });
 
     const std::string homePrefix = std::string(kApiPath) + "Home/index/user_id/";
@@ -53,10 +53,10 @@ void addServiceEndpoints(DevBackend& backend)
         std::string userId = request.path.substr(homePrefix.size());
         if (userId.ends_with(".html"))
             userId.resize(userId.size() - 5);
-        return Answer{200, "text/html; charset=utf-8", homePage(userId)};
+        return Answer { 200, "text/html; charset=utf-8", homePage(userId) };
     });
 
     addUploadEndpoint(backend);
 }
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend

@@ -8,4 +8,4 @@ namespace webshell::devbackend {
 // user's home page and the image upload.
 void addServiceEndpoints(DevBackend& backend);
 
-}  // namespace webshell::devbackend
+} // namespace webshell::devbackend

@@ -12,11 +12,11 @@ using testing::TemporaryDirectory;
 
 struct MachineIdCase {
     const char* name;
-    const char* fileContents;  // nullptr: no file
+    const char* fileContents; // nullptr: no file
     std::optional<std::string> identifier;
 };
 
-class AdvertisingIdentifierTest : public ::testing::TestWithParam<MachineIdCase> {};
+class AdvertisingIdentifierTest : public ::testing::TestWithParam<MachineIdCase> { };
 
 TEST_P(AdvertisingIdentifierTest, FromMachineIdFile)
 {
@@ -30,18 +30,16 @@ TEST_P(AdvertisingIdentifierTest, FromMachineIdFile)
 
 // The expected value is what `systemd-id128 machine-id --app-specific=3c8e510d7a244f96b15e02d768c94a13`
 // prints for this machine id, in upper case.
-INSTANTIATE_TEST_SUITE_P(
-    Table, AdvertisingIdentifierTest,
+INSTANTIATE_TEST_SUITE_P(Table, AdvertisingIdentifierTest,
     ::testing::Values(
-        MachineIdCase{"SameAsSystemd", "3d1219c7c4c5404aaa1f6d2a48adfda4\n", "925C4CDC-C2B9-47D2-963C-EA7DA03B3AA4"},
-        MachineIdCase{"UpperCaseDigitsAreTheSameId", "3D1219C7C4C5404AAA1F6D2A48ADFDA4",
-                      "925C4CDC-C2B9-47D2-963C-EA7DA03B3AA4"},
-        MachineIdCase{"NoFile", nullptr, std::nullopt},
-        MachineIdCase{"Empty", "", std::nullopt},
-        MachineIdCase{"Uninitialized", "uninitialized\n", std::nullopt},
-        MachineIdCase{"AllZero", "00000000000000000000000000000000\n", std::nullopt},
-        MachineIdCase{"TooShort", "3d1219c7c4c5404aaa1f6d2a48adfda\n", std::nullopt},
-        MachineIdCase{"NotHex", "3d1219c7c4c5404aaa1f6d2a48adfdaz\n", std::nullopt}),
+        MachineIdCase { "SameAsSystemd", "3d1219c7c4c5404aaa1f6d2a48adfda4\n", "925C4CDC-C2B9-47D2-963C-EA7DA03B3AA4" },
+        MachineIdCase {
+            "UpperCaseDigitsAreTheSameId", "3D1219C7C4C5404AAA1F6D2A48ADFDA4", "925C4CDC-C2B9-47D2-963C-EA7DA03B3AA4" },
+        MachineIdCase { "NoFile", nullptr, std::nullopt }, MachineIdCase { "Empty", "", std::nullopt },
+        MachineIdCase { "Uninitialized", "uninitialized\n", std::nullopt },
+        MachineIdCase { "AllZero", "00000000000000000000000000000000\n", std::nullopt },
+        MachineIdCase { "TooShort", "3d1219c7c4c5404aaa1f6d2a48adfda\n", std::nullopt },
+        MachineIdCase { "NotHex", "3d1219c7c4c5404aaa1f6d2a48adfdaz\n", std::nullopt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AdvertisingIdentifier, DiffersFromTheMachineIdAndIsAVersion4UUID)
@@ -54,5 +52,5 @@ TEST(AdvertisingIdentifier, DiffersFromTheMachineIdAndIsAVersion4UUID)
     EXPECT_NE(applicationSpecificIdentifier("3d1219c7c4c5404aaa1f6d2a48adfda5"), identifier);
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

@@ -16,7 +16,7 @@ using Status = CredentialStore::ReadStatus;
 
 mode_t permissions(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -25,7 +25,7 @@ class CredentialFileTest : public ::testing::Test {
 protected:
     TemporaryDirectory home;
     std::string path = home / "data/webshell/credentials.json";
-    FileCredentialStore store{path};
+    FileCredentialStore store { path };
 };
 
 TEST_F(CredentialFileTest, KeepsOneValuePerPairInAPrivateFile)
@@ -70,5 +70,5 @@ TEST_F(CredentialFileTest, DamagedFileIsReportedOnceAndReplacedByTheNextWrite)
     EXPECT_EQ(FileCredentialStore(path).read("svc", "UUID").value, "new");
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

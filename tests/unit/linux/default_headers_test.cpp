@@ -11,20 +11,19 @@ struct FoldCase {
     std::string folded;
 };
 
-class FoldToASCII : public ::testing::TestWithParam<FoldCase> {};
+class FoldToASCII : public ::testing::TestWithParam<FoldCase> { };
 
 TEST_P(FoldToASCII, TransliteratesOrRemoves)
 {
     EXPECT_EQ(foldToASCII(GetParam().text), GetParam().folded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FoldToASCII,
-    ::testing::Values(FoldCase{"AsciiUnchanged", "webshell/1.0 (Model?; Debian 12; Scale/1.00)",
-                               "webshell/1.0 (Model?; Debian 12; Scale/1.00)"},
-                      FoldCase{"Accents", "Débian Ünïx", "Debian Unix"},
-                      FoldCase{"NoTransliterationRemoved", "深度 Deepin 23", " Deepin 23"},
-                      FoldCase{"InvalidUtf8BytesRemoved", "Model \xff\xfe X", "Model  X"}),
+INSTANTIATE_TEST_SUITE_P(Table, FoldToASCII,
+    ::testing::Values(FoldCase { "AsciiUnchanged", "webshell/1.0 (Model?; Debian 12; Scale/1.00)",
+                          "webshell/1.0 (Model?; Debian 12; Scale/1.00)" },
+        FoldCase { "Accents", "Débian Ünïx", "Debian Unix" },
+        FoldCase { "NoTransliterationRemoved", "深度 Deepin 23", " Deepin 23" },
+        FoldCase { "InvalidUtf8BytesRemoved", "Model \xff\xfe X", "Model  X" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DefaultHeaders, UserAgentNamesTheApplicationAndScaleInASCII)
@@ -37,5 +36,5 @@ TEST(DefaultHeaders, UserAgentNamesTheApplicationAndScaleInASCII)
     EXPECT_TRUE(headers.acceptLanguage.find(";q=1") != std::string::npos) << headers.acceptLanguage;
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

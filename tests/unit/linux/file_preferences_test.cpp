@@ -21,7 +21,7 @@ protected:
 
 TEST_F(FilePreferencesTest, ValuesKeepTheirTypeAcrossRuns)
 {
-    const Json values[] = {"123", 123, 1.5, true, nullptr, Json::array({1, "a"}), Json{{"k", "v"}}};
+    const Json values[] = { "123", 123, 1.5, true, nullptr, Json::array({ 1, "a" }), Json { { "k", "v" } } };
     {
         FilePreferences preferences(path);
         for (std::size_t i = 0; i < std::size(values); ++i)
@@ -34,14 +34,14 @@ TEST_F(FilePreferencesTest, ValuesKeepTheirTypeAcrossRuns)
         EXPECT_EQ(reopened.objectForKey("key" + std::to_string(i)), values[i]) << i;
     EXPECT_EQ(reopened.objectForKey("missing"), std::nullopt);
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(FilePreferencesTest, DamagedFileIsReportedOnceAndReplacedOnTheNextWrite)
 {
-    for (const char* damaged : {R"({"user": "12)", "not json", "[1, 2]", ""}) {
+    for (const char* damaged : { R"({"user": "12)", "not json", "[1, 2]", "" }) {
         {
             FilePreferences preferences(path);
             preferences.setObject("old", "user");
@@ -58,5 +58,5 @@ TEST_F(FilePreferencesTest, DamagedFileIsReportedOnceAndReplacedOnTheNextWrite)
     }
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

@@ -20,7 +20,7 @@ struct SettingsCase {
     std::string errorNames;
 };
 
-class SettingsFileErrors : public ::testing::TestWithParam<SettingsCase> {};
+class SettingsFileErrors : public ::testing::TestWithParam<SettingsCase> { };
 
 TEST_P(SettingsFileErrors, NameTheFileAndTheKeyButNoValue)
 {
@@ -43,27 +43,25 @@ TEST_P(SettingsFileErrors, NameTheFileAndTheKeyButNoValue)
 
 const std::string kSecretShare = std::string("[share]\nwechat_app_secret=") + kSecret + "\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SettingsFileErrors,
-    ::testing::Values(
-        SettingsCase{"OnlyOrigin", "[backend]\norigin=http://127.0.0.1:8080\n", ""},
-        SettingsCase{"HttpsWithTrailingSlash", "[backend]\norigin=https://api.example.com/\n", ""},
-        SettingsCase{"NoBackendGroup", kSecretShare, "[backend] origin"},
-        SettingsCase{"EmptyOrigin", "[backend]\norigin=\n" + kSecretShare, "[backend] origin"},
-        SettingsCase{"OriginWithPath", std::string("[backend]\norigin=http://h/") + kSecret + "\n", "[backend] origin"},
-        SettingsCase{"OriginWithQuery", std::string("[backend]\norigin=http://h?k=") + kSecret + "\n",
-                     "[backend] origin"},
-        SettingsCase{"OriginWithUser", std::string("[backend]\norigin=http://") + kSecret + "@h\n",
-                     "[backend] origin"},
-        SettingsCase{"OtherScheme", std::string("[backend]\norigin=ftp://") + kSecret + "\n", "[backend] origin"},
-        SettingsCase{"NoScheme", std::string("[backend]\norigin=") + kSecret + "\n", "[backend] origin"},
-        SettingsCase{"BadPort",
-                     std::string("[backend]\norigin=http://h\n[push]\nbroker_port=") + kSecret + "\n",
-                     "[push] broker_port"},
-        SettingsCase{"PortOutOfRange", "[backend]\norigin=http://h\n[push]\nbroker_port=70000\n",
-                     "[push] broker_port"},
-        SettingsCase{"NotAKeyFile", std::string("[backend]\norigin=http://h\n") + kSecret + "\n",
-                     "not a valid settings file"}),
+INSTANTIATE_TEST_SUITE_P(Table, SettingsFileErrors,
+    ::testing::Values(SettingsCase { "OnlyOrigin", "[backend]\norigin=http://127.0.0.1:8080\n", "" },
+        SettingsCase { "HttpsWithTrailingSlash", "[backend]\norigin=https://api.example.com/\n", "" },
+        SettingsCase { "NoBackendGroup", kSecretShare, "[backend] origin" },
+        SettingsCase { "EmptyOrigin", "[backend]\norigin=\n" + kSecretShare, "[backend] origin" },
+        SettingsCase {
+            "OriginWithPath", std::string("[backend]\norigin=http://h/") + kSecret + "\n", "[backend] origin" },
+        SettingsCase {
+            "OriginWithQuery", std::string("[backend]\norigin=http://h?k=") + kSecret + "\n", "[backend] origin" },
+        SettingsCase {
+            "OriginWithUser", std::string("[backend]\norigin=http://") + kSecret + "@h\n", "[backend] origin" },
+        SettingsCase { "OtherScheme", std::string("[backend]\norigin=ftp://") + kSecret + "\n", "[backend] origin" },
+        SettingsCase { "NoScheme", std::string("[backend]\norigin=") + kSecret + "\n", "[backend] origin" },
+        SettingsCase { "BadPort", std::string("[backend]\norigin=http://h\n[push]\nbroker_port=") + kSecret + "\n",
+            "[push] broker_port" },
+        SettingsCase {
+            "PortOutOfRange", "[backend]\norigin=http://h\n[push]\nbroker_port=70000\n", "[push] broker_port" },
+        SettingsCase {
+            "NotAKeyFile", std::string("[backend]\norigin=http://h\n") + kSecret + "\n", "not a valid settings file" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileIsNamed)
@@ -82,10 +80,9 @@ TEST(SettingsFile, ExampleFileHoldsEveryKey)
     EXPECT_EQ(s.backendOrigin, "http://127.0.0.1:8080");
     EXPECT_EQ(s.push.brokerHost, "127.0.0.1");
     EXPECT_EQ(s.push.brokerPort, 1883);
-    for (const std::string* value :
-         {&s.push.appKey, &s.share.appKey, &s.share.wechatAppId, &s.share.wechatAppSecret,
-          &s.share.defaultShareLink, &s.share.qqAppId, &s.share.qqAppKey, &s.share.sinaAppKey,
-          &s.share.sinaAppSecret, &s.share.sinaRedirectURL})
+    for (const std::string* value : { &s.push.appKey, &s.share.appKey, &s.share.wechatAppId, &s.share.wechatAppSecret,
+             &s.share.defaultShareLink, &s.share.qqAppId, &s.share.qqAppKey, &s.share.sinaAppKey,
+             &s.share.sinaAppSecret, &s.share.sinaRedirectURL })
         EXPECT_FALSE(value->empty());
     EXPECT_TRUE(s.share.sinaRedirectURL.ends_with("/sina2/callback"));
 }
@@ -101,5 +98,5 @@ TEST(SettingsFile, AbsentOptionalKeysAreEmpty)
     EXPECT_EQ(result.settings->push.brokerPort, 1883);
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell
