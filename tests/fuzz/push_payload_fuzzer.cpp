@@ -3,6 +3,7 @@
 // payload must hold what the bytes said, within the size and depth bounds,
 // and its console form must be printable.
 
+#include "platform/json_reader.h"
 #include "platform/push_payload.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(payload.size() <= kMaximumPayloadBytes, "no payload above the size bound is decoded");
     const Json object = Json::parse(payload);
     require(object.is_object(), "only an object is decoded");
-    require(nesting(object) <= kMaximumPayloadDepth, "no payload beyond the depth bound is decoded");
+    require(nesting(object) <= kMaxJSONNestingDepth, "no payload beyond the depth bound is decoded");
 
     if (message) {
         require(object["content"] == message->content, "the content is the payload's");
