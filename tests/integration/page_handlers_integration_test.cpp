@@ -8,6 +8,7 @@
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/shell_process.h"
 #include "tools/dev-backend/dev_backend.h"
+#include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -72,6 +73,8 @@ protected:
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
         sandbox.writeSettings(backend.origin());
+        // Registration has to succeed for the shell to load the steps page.
+        devbackend::addServiceEndpoints(backend);
         backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
     }
 
