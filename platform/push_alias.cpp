@@ -6,14 +6,16 @@ namespace webshell {
 
 namespace {
 
-bool isAliasCharacter(char32_t c) {
-    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
-           c == U'_' || (c >= 0x4E00 && c <= 0x9FFF);
+bool isAliasCharacter(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') || c == U'_'
+        || (c >= 0x4E00 && c <= 0x9FFF);
 }
 
 // Decodes the code point at `index` and moves past it; nothing when the
 // bytes there are not well-formed UTF-8.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& index) {
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& index)
+{
     const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
     const unsigned char lead = byte(index);
     if (lead < 0x80) {
@@ -45,9 +47,10 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& index)
     return codePoint;
 }
 
-}  // namespace
+} // namespace
 
-std::int32_t checkAlias(std::string_view alias) {
+std::int32_t checkAlias(std::string_view alias)
+{
     if (alias.size() > kAliasMaximumBytes)
         return kAliasResultTooLong;
     for (std::size_t index = 0; index < alias.size();) {
@@ -58,4 +61,4 @@ std::int32_t checkAlias(std::string_view alias) {
     return kAliasResultSet;
 }
 
-}  // namespace webshell
+} // namespace webshell

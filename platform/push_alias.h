@@ -19,4 +19,4 @@ inline constexpr std::size_t kAliasMaximumBytes = 40;
 // digits, "_" and CJK Unified Ideographs (U+4E00 to U+9FFF).
 std::int32_t checkAlias(std::string_view alias);
 
-}  // namespace webshell
+} // namespace webshell

@@ -1,27 +1,26 @@
 #include "platform/push_payload.h"
 
+#include "platform/json_reader.h"
+
 namespace webshell {
 
 namespace {
 
-// A JSON object within the size and depth limits, or nothing.
-std::optional<Json> parseObject(std::string_view payload) {
+// A JSON object within the size and nesting limits, or nothing.
+std::optional<Json> parseObject(std::string_view payload)
+{
     if (payload.size() > kMaximumPayloadBytes)
         return std::nullopt;
-    int depth = 0;
-    const Json::parser_callback_t trackDepth = [&depth](int level, Json::parse_event_t, Json&) {
-        depth = std::max(depth, level);
-        return true;
-    };
-    Json value = Json::parse(payload.begin(), payload.end(), trackDepth, false);
-    if (value.is_discarded() || !value.is_object() || depth >= kMaximumPayloadDepth)
+    auto value = readJSONObjectOrArray(payload);
+    if (!value || !value->is_object())
         return std::nullopt;
     return value;
 }
 
 // Reads an optional text member into `out`; false when it is there but not
 // a text.
-bool readOptionalText(const Json& object, const char* key, std::optional<std::string>& out) {
+bool readOptionalText(const Json& object, const char* key, std::optional<std::string>& out)
+{
     const auto it = object.find(key);
     if (it == object.end())
         return true;
@@ -31,10 +30,11 @@ bool readOptionalText(const Json& object, const char* key, std::optional<std::st
     return true;
 }
 
-}  // namespace
+} // namespace
 
-Json CustomMessage::userInfo() const {
-    Json info = {{"content", content}};
+Json CustomMessage::userInfo() const
+{
+    Json info = { { "content", content } };
     if (title)
         info["title"] = *title;
     if (contentType)
@@ -44,7 +44,8 @@ Json CustomMessage::userInfo() const {
     return info;
 }
 
-std::optional<CustomMessage> decodeCustomMessage(std::string_view payload) noexcept try {
+std::optional<CustomMessage> decodeCustomMessage(std::string_view payload) noexcept
+try {
     const auto object = parseObject(payload);
     if (!object)
         return std::nullopt;
@@ -52,9 +53,9 @@ std::optional<CustomMessage> decodeCustomMessage(std::string_view payload) noexc
     if (content == object->end() || !content->is_string())
         return std::nullopt;
 
-    CustomMessage message{content->get<std::string>(), {}, {}, {}};
-    if (!readOptionalText(*object, "title", message.title) ||
-        !readOptionalText(*object, "content_type", message.contentType))
+    CustomMessage message { content->get<std::string>(), {}, {}, {} };
+    if (!readOptionalText(*object, "title", message.title)
+        || !readOptionalText(*object, "content_type", message.contentType))
         return std::nullopt;
     if (const auto extras = object->find("extras"); extras != object->end()) {
         if (!extras->is_object())
@@ -67,7 +68,8 @@ std::optional<CustomMessage> decodeCustomMessage(std::string_view payload) noexc
     return std::nullopt;
 }
 
-std::optional<RemoteNotification> decodeRemoteNotification(std::string_view payload) noexcept try {
+std::optional<RemoteNotification> decodeRemoteNotification(std::string_view payload) noexcept
+try {
     auto object = parseObject(payload);
     if (!object)
         return std::nullopt;
@@ -75,7 +77,7 @@ std::optional<RemoteNotification> decodeRemoteNotification(std::string_view payl
     if (alert == object->end() || !alert->is_string())
         return std::nullopt;
 
-    RemoteNotification notification{alert->get<std::string>(), {}, {}};
+    RemoteNotification notification { alert->get<std::string>(), {}, {} };
     if (!readOptionalText(*object, "title", notification.title))
         return std::nullopt;
     notification.payload = std::move(*object);
@@ -84,4 +86,4 @@ std::optional<RemoteNotification> decodeRemoteNotification(std::string_view payl
     return std::nullopt;
 }
 
-}  // namespace webshell
+} // namespace webshell

@@ -30,15 +30,14 @@ struct RemoteNotification {
     Json payload;
 };
 
-// Payloads larger than this, or nested deeper than kMaximumPayloadDepth, are
-// refused: the shell writes what it receives to its log, and that must stay
-// bounded.
+// Payloads larger than this are refused, like those nested deeper than the
+// JSON reader allows: the shell writes what it receives to its log, and that
+// must stay bounded.
 inline constexpr std::size_t kMaximumPayloadBytes = 64 * 1024;
-inline constexpr int kMaximumPayloadDepth = 32;
 
 // Decoders of what arrives from the network: any bytes give either a value
 // or nothing, never an exception.
 std::optional<CustomMessage> decodeCustomMessage(std::string_view payload) noexcept;
 std::optional<RemoteNotification> decodeRemoteNotification(std::string_view payload) noexcept;
 
-}  // namespace webshell
+} // namespace webshell

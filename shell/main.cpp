@@ -14,18 +14,20 @@
 #include "platform/linux/gtk_image_picker.h"
 #include "platform/linux/gtk_progress_overlay.h"
 #include "platform/linux/gtk_screen_view.h"
+#include "platform/linux/gtk_toast_presenter.h"
 #include "platform/linux/gtk_window_fader.h"
 #include "platform/linux/jpeg_image_codec.h"
 #include "platform/linux/linux_application.h"
 #include "platform/linux/machine_advertising_identifier.h"
-#include "platform/linux/pending_services.h"
 #include "platform/linux/proc_device_integrity.h"
 #include "platform/linux/push/mqtt_push_service.h"
 #include "platform/linux/resource_image_library.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/settings_file.h"
+#include "platform/linux/share/gio_share_launcher.h"
 #include "platform/linux/soup_http_client.h"
 #include "platform/notification_center.h"
+#include "platform/share/desktop_share_aggregator.h"
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
 
@@ -95,13 +97,17 @@ private:
         m_pushService->setRemoteNotificationHandler(
             [this](const Json& payload) { m_delegate->didReceiveRemoteNotification(payload); });
 
-        m_delegate = std::make_unique<AppDelegate>(*m_application, *m_pushService, m_shareAggregator, *m_settings);
+        m_alerts = std::make_unique<GtkAlertPresenter>(window.window);
+        m_toasts = std::make_unique<GtkToastPresenter>(window.overlay);
+        m_shareAggregator = std::make_unique<DesktopShareAggregator>(
+            std::make_unique<GioShareLauncher>(std::string(GtkApplicationHost::kApplicationId) + ".desktop"), *m_alerts,
+            *m_toasts, m_mainLoop);
+        m_delegate = std::make_unique<AppDelegate>(*m_application, *m_pushService, *m_shareAggregator, *m_settings);
         m_delegate->window = m_window.get();
         m_delegate->didFinishLaunchingWithOptions(std::nullopt);
 
         m_httpClient = std::make_unique<SoupHttpClient>(displayScale());
         m_overlay = std::make_unique<GtkProgressOverlay>(window.overlay);
-        m_alerts = std::make_unique<GtkAlertPresenter>(window.window);
         m_screenView = std::make_unique<GtkScreenView>(
             window.content, Rect { 0, 0, double(window.width), double(window.height) });
         m_screen = std::make_unique<ViewController>(ViewControllerEnvironment {
@@ -116,7 +122,7 @@ private:
             *m_application,
             *m_alerts,
             *m_pushService,
-            m_shareAggregator,
+            *m_shareAggregator,
             m_documents,
             m_imageCodec,
             m_photoLibrary,
@@ -145,7 +151,6 @@ private:
     FilePreferences m_preferences;
     MachineAdvertisingIdentifier m_advertisingIdentifier;
     ProcDeviceIntegrityCheck m_deviceIntegrity;
-    PendingShareAggregator m_shareAggregator;
     FileDocumentStore m_documents;
     JpegImageCodec m_imageCodec;
     GioPhotoLibrary m_photoLibrary;
@@ -153,10 +158,12 @@ private:
     std::unique_ptr<LinuxApplication> m_application;
     std::unique_ptr<GtkWindowFader> m_window;
     std::unique_ptr<MqttPushService> m_pushService;
+    std::unique_ptr<GtkAlertPresenter> m_alerts;
+    std::unique_ptr<GtkToastPresenter> m_toasts;
+    std::unique_ptr<DesktopShareAggregator> m_shareAggregator;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<SoupHttpClient> m_httpClient;
     std::unique_ptr<GtkProgressOverlay> m_overlay;
-    std::unique_ptr<GtkAlertPresenter> m_alerts;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<ViewController> m_screen;
 };

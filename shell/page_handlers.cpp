@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/console.h"
-#include "platform/json_reader.h"
+#include "shell/page_json.h"
 
 namespace webshell {
 
@@ -58,8 +58,7 @@ std::string memberText(const Json& object, const char* name)
 
 bool isInstalled(const Application& application, const OptionalJson& data)
 {
-    const std::string* text = textOf(data);
-    const std::optional<Json> request = text ? readJSONObjectOrArray(*text) : std::nullopt;
+    const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据infoDic=" + describe(request));
     if (!request || !request->is_object())
         return false;

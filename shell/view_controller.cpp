@@ -58,6 +58,7 @@ void ViewController::viewDidLoad()
     _bridge = std::make_unique<PageBridge>(*_webView, m_env.backendOrigin);
     _bridge->setWebViewDelegate(this);
     sendJailBreakFlag();
+    registerPageHandlers();
 }
 
 void ViewController::didReceiveMemoryWarning()

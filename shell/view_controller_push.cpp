@@ -14,51 +14,57 @@ namespace {
 constexpr char kAliasPrefix[] = "pmr_tag_";
 
 // The console form of a value: a text as it is, anything else as JSON.
-std::string textForm(const OptionalJson& value) {
+std::string textForm(const OptionalJson& value)
+{
     if (value && value->is_string())
         return value->get<std::string>();
     return describe(value);
 }
 
-}  // namespace
+} // namespace
 
-void ViewController::observePushNotifications() {
+void ViewController::observePushNotifications()
+{
     using Handler = void (ViewController::*)(const Notification&);
     const std::pair<const char*, Handler> observations[] = {
-        {kPushNetworkDidSetupNotification, &ViewController::networkDidSetup},
-        {kPushNetworkDidCloseNotification, &ViewController::networkDidClose},
-        {kPushNetworkDidRegisterNotification, &ViewController::networkDidRegister},
-        {kPushNetworkDidLoginNotification, &ViewController::networkDidLogin},
-        {kPushNetworkDidReceiveMessageNotification, &ViewController::networkDidReceiveMessage},
-        {kPushServiceErrorNotification, &ViewController::serviceError},
+        { kPushNetworkDidSetupNotification, &ViewController::networkDidSetup },
+        { kPushNetworkDidCloseNotification, &ViewController::networkDidClose },
+        { kPushNetworkDidRegisterNotification, &ViewController::networkDidRegister },
+        { kPushNetworkDidLoginNotification, &ViewController::networkDidLogin },
+        { kPushNetworkDidReceiveMessageNotification, &ViewController::networkDidReceiveMessage },
+        { kPushServiceErrorNotification, &ViewController::serviceError },
     };
     for (const auto& [name, handler] : observations) {
         m_pushObservers.push_back(m_env.notificationCenter.addObserver(
-            name,
-            [this, handler](const Notification& notification) { (this->*handler)(notification); }));
+            name, [this, handler](const Notification& notification) { (this->*handler)(notification); }));
     }
 }
 
-void ViewController::stopObservingPushNotifications() {
+void ViewController::stopObservingPushNotifications()
+{
     for (const auto token : m_pushObservers)
         m_env.notificationCenter.removeObserver(token);
     m_pushObservers.clear();
 }
 
-void ViewController::networkDidSetup(const Notification&) {
+void ViewController::networkDidSetup(const Notification&)
+{
     consoleLog("已连接");
 }
 
-void ViewController::networkDidClose(const Notification&) {
+void ViewController::networkDidClose(const Notification&)
+{
     consoleLog("未连接");
 }
 
-void ViewController::networkDidRegister(const Notification& notification) {
+void ViewController::networkDidRegister(const Notification& notification)
+{
     consoleLog(textForm(notification.userInfo));
     consoleLog("已注册");
 }
 
-void ViewController::networkDidLogin(const Notification&) {
+void ViewController::networkDidLogin(const Notification&)
+{
     if (!m_env.pushService.registrationID())
         return;
     consoleLog("get RegistrationID");
@@ -69,21 +75,21 @@ void ViewController::networkDidLogin(const Notification&) {
     if (!user || !user->is_string())
         return;
 
-    m_env.pushService.setAlias(
-        kAliasPrefix + user->get<std::string>(),
+    m_env.pushService.setAlias(kAliasPrefix + user->get<std::string>(),
         [this, alive = std::weak_ptr<bool>(m_alive)](
-            std::int32_t resultCode, const std::optional<std::set<std::string>>& tags,
-            const std::string& alias) {
+            std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias) {
             if (!alive.expired())
                 tagsAliasCallback(resultCode, tags, alias);
         });
 }
 
-void ViewController::networkDidReceiveMessage(const Notification& notification) {
+void ViewController::networkDidReceiveMessage(const Notification& notification)
+{
     consoleLog("userInfo=" + textForm(notification.userInfo));
 }
 
-void ViewController::serviceError(const Notification& notification) {
+void ViewController::serviceError(const Notification& notification)
+{
     OptionalJson error;
     if (notification.userInfo && notification.userInfo->is_object()) {
         const auto it = notification.userInfo->find("error");
@@ -93,12 +99,11 @@ void ViewController::serviceError(const Notification& notification) {
     consoleLog(textForm(error));
 }
 
-void ViewController::tagsAliasCallback(std::int32_t resultCode,
-                                       const std::optional<std::set<std::string>>& tags,
-                                       const std::string& alias) {
+void ViewController::tagsAliasCallback(
+    std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
+{
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
-    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText +
-               ", \nalias: " + alias + "\n");
+    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText + ", \nalias: " + alias + "\n");
 }
 
-}  // namespace webshell
+} // namespace webshell

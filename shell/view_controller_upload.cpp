@@ -6,6 +6,8 @@
 #include "platform/multipart_form.h"
 #include "platform/progress_overlay.h"
 #include "shell/backend.h"
+#include "shell/bridge/page_bridge.h"
+#include "shell/page_answer_log.h"
 #include "shell/view_controller.h"
 
 #include <cstdio>
@@ -36,13 +38,19 @@ void ViewController::saveImage(
     const std::optional<Image>& image, const std::string& name, const std::string& fileExtension)
 {
     const std::string path = m_env.documents.documentsDirectory() + "/" + name;
+    bool stored = false;
     {
         // The encoded picture is released before the upload reads it back.
         const auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
-        if (bytes && m_env.documents.writeAtomically(path, *bytes))
-            consoleLog("filePath=" + path);
+        stored = bytes && m_env.documents.writeAtomically(path, *bytes);
     }
+    if (stored)
+        consoleLog("filePath=" + path);
     consoleLog("imageFileName=" + name);
+
+    // The upload reads the picture back from its file, whether or not this
+    // write succeeded: a failed write leaves an earlier picture of the same
+    // name whole, and that one goes out.
     uploadImage(path, fileExtension);
 }
 
@@ -87,6 +95,8 @@ void ViewController::uploadDidSucceed(const OptionalJson& answer)
             imageURL = *success;
     }
     consoleLog(describe(imageURL));
+    if (imageURL)
+        _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }
 
 void ViewController::uploadDidFail(const HttpError& error)

@@ -76,7 +76,12 @@ void GtkApplicationHost::ensureWindow()
 
     GtkWidget* overlay = gtk_overlay_new();
     GtkWidget* content = gtk_fixed_new();
-    gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
+    // The content keeps the size it was laid out for; a smaller window shows
+    // part of it rather than refusing to shrink (as the quit fade asks it to).
+    GtkWidget* clip = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(clip), GTK_POLICY_EXTERNAL, GTK_POLICY_EXTERNAL);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(clip), content);
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), clip);
     gtk_window_set_child(GTK_WINDOW(window), overlay);
 
     m_window = HostWindow { m_application.get(), GTK_WINDOW(window), GTK_FIXED(content), GTK_OVERLAY(overlay),

@@ -1,6 +1,5 @@
 #include "platform/linux/gtk_image_picker.h"
 
-#include "platform/console.h"
 #include "platform/linux/pixbuf_image.h"
 
 namespace webshell {
@@ -11,7 +10,7 @@ constexpr char kLibraryTitle[] = "选择照片";
 constexpr char kLibraryAccept[] = "打开";
 constexpr char kCancelLabel[] = "取消";
 constexpr char kCameraTitle[] = "拍照";
-constexpr char kEditorTitle[] = "移动和缩放";
+constexpr char kEditorTitle[] = "移动和选取";
 constexpr char kUnreadableTitle[] = "Error";
 constexpr char kUnreadableMessage[] = "无法打开这张照片";
 constexpr char kUnreadableButton[] = "Drat!";
@@ -62,10 +61,7 @@ void GtkImagePicker::present()
 
 void GtkImagePicker::dismiss()
 {
-    m_chooserResponse.reset();
-    if (m_chooser)
-        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(m_chooser.get()));
-    m_chooser = {};
+    closeChooser();
     m_closeRequest.reset();
     if (m_window)
         gtk_window_destroy(GTK_WINDOW(m_window.get()));
@@ -73,6 +69,14 @@ void GtkImagePicker::dismiss()
     m_camera.reset();
     m_editor.reset();
     m_referenceURL.reset();
+}
+
+void GtkImagePicker::closeChooser()
+{
+    m_chooserResponse.reset();
+    if (m_chooser)
+        gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(m_chooser.get()));
+    m_chooser = {};
 }
 
 void GtkImagePicker::presentLibrary()
@@ -93,6 +97,8 @@ void GtkImagePicker::didRespondToChooser(GtkNativeDialog* chooser, int response,
 {
     auto file = response == GTK_RESPONSE_ACCEPT ? adoptGRef(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(chooser)))
                                                 : GRef<GFile>();
+    // The chooser has done its part; only the editor stays on screen.
+    picker->closeChooser();
     if (!file) {
         picker->cancel();
         return;

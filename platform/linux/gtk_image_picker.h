@@ -43,6 +43,7 @@ public:
 private:
     static void didRespondToChooser(GtkNativeDialog* chooser, int response, GtkImagePicker* picker);
     static gboolean didRequestClose(GtkWindow*, GtkImagePicker* picker);
+    void closeChooser();
     void presentLibrary();
     void presentCamera();
     void openWindow(GtkWidget* content, GtkWidget* focus);

@@ -104,8 +104,10 @@ void WebKitWebViewAdapter::loadURL(const std::string& url)
 
 std::string WebKitWebViewAdapter::pageURL() const
 {
-    const char* uri = webkit_web_view_get_uri(m_webView.get());
-    return uri ? uri : "";
+    // Not webkit_web_view_get_uri(): that already names a page that is only
+    // being requested (or has failed to load), while the page on screen,
+    // which scripts run in, is still the committed one.
+    return m_committedURL;
 }
 
 void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion)
@@ -120,14 +122,21 @@ gboolean WebKitWebViewAdapter::decidePolicy(
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
         return FALSE;
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
-    if (!self->m_delegate)
-        return FALSE;
-
     WebKitNavigationAction* action
         = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    NavigationRequest navigation { webkit_uri_request_get_uri(request),
-        navigationType(webkit_navigation_action_get_navigation_type(action)) };
+    const char* uri = webkit_uri_request_get_uri(request);
+    if (!self->m_delegate) {
+        // The page bridge's signal URLs name no resource; without the bridge
+        // to answer them they are still never loaded.
+        if (g_str_has_prefix(uri, "shellbridge:")) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    NavigationRequest navigation { uri, navigationType(webkit_navigation_action_get_navigation_type(action)) };
     if (self->m_delegate->shouldStartLoad(navigation))
         webkit_policy_decision_use(decision);
     else
@@ -142,6 +151,9 @@ void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gp
         self->m_loadFailed = false;
         if (self->m_delegate)
             self->m_delegate->didStartLoad();
+    } else if (event == WEBKIT_LOAD_COMMITTED) {
+        const char* uri = webkit_web_view_get_uri(self->webView());
+        self->m_committedURL = uri ? uri : "";
     } else if (event == WEBKIT_LOAD_FINISHED) {
         if (!self->m_loadFailed && self->m_delegate)
             self->m_delegate->didFinishLoad();

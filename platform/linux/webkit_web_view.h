@@ -42,6 +42,10 @@ private:
     // WebKit reports a finished load after a failed one; the delegate hears
     // only one of the two.
     bool m_loadFailed = false;
+    // The URL of the main frame's page as of its last commit. Same-document
+    // changes (fragments, history.pushState) keep the origin and are not
+    // followed.
+    std::string m_committedURL;
     ScopedSignal m_decidePolicySignal;
     ScopedSignal m_loadChangedSignal;
     ScopedSignal m_loadFailedSignal;

@@ -1,6 +1,7 @@
 #include "shell/bridge/fetched_queue.h"
 
 #include "platform/console.h"
+#include "platform/json_reader.h"
 
 namespace webshell {
 
@@ -13,12 +14,14 @@ std::vector<Json> messagesOfFetchedQueue(const std::optional<std::string>& fetch
         return {};
     }
 
-    const Json queue = Json::parse(*fetchedText, nullptr, false);
-    if (!queue.is_array())
+    // The strict reader refuses nesting deep enough to overflow the stack
+    // when the messages are copied or printed.
+    const std::optional<Json> queue = readJSONObjectOrArray(*fetchedText);
+    if (!queue || !queue->is_array())
         return {};
 
     std::vector<Json> messages;
-    for (const Json& element : queue) {
+    for (const Json& element : *queue) {
         if (!element.is_object()) {
             consoleLog("ShellBridge: WARNING: skipped a queued " + std::string(element.type_name())
                 + " that is not a message: " + describe(element));

@@ -273,6 +273,13 @@ void PageBridge::send(Json message)
 
 void PageBridge::dispatch(const Json& message)
 {
+    // What the shell sends (the device's flag, the user's pictures) is for
+    // the service's own pages only, also when another page has come up since
+    // the message was asked for.
+    if (!pageIsTrusted()) {
+        consoleLog("ShellBridge: WARNING: dropped a message for a page outside the backend's origin");
+        return;
+    }
     const std::string messageJSON = message.dump(-1, ' ', false, Json::error_handler_t::replace);
     logSentMessage(messageJSON);
     m_webView.evaluateScript(deliveryStatement(messageJSON));

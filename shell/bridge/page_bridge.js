@@ -111,7 +111,12 @@
     // receive the shell's first messages.
     setTimeout(function () {
         var readyFunctions = window.ShellBridgeCallbacks;
-        delete window.ShellBridgeCallbacks;
+        try {
+            delete window.ShellBridgeCallbacks;
+        } catch (permanent) {
+            // A page that declared it with "var" made it permanent.
+            window.ShellBridgeCallbacks = undefined;
+        }
         if (!readyFunctions)
             return;
         for (var i = 0; i < readyFunctions.length; i++)

@@ -1,6 +1,7 @@
-// The page handlers on the desktop: the real binary under Xvfb, a page from
-// the development backend that calls the handlers through the bridge, and a
-// made-up URL scheme served by a stand-in application.
+// The page handlers and the application's lifecycle on the desktop: the real
+// binary under Xvfb, a page from the development backend that calls the
+// handlers through the bridge, and a made-up URL scheme served by a stand-in
+// application.
 
 #include "platform/json.h"
 #include "platform/linux/glib_ref.h"
@@ -67,11 +68,13 @@ document.documentElement.appendChild(frame);
 </script></body></html>)";
 }
 
-class PageHandlersOnTheDesktop : public ::testing::Test {
+class ShellOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
+        devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
         // Registration has to succeed for the shell to load the steps page.
         devbackend::addServiceEndpoints(backend);
@@ -93,7 +96,7 @@ protected:
             [&](const ReceivedRequest& r) {
                 return r.path == "/report" && r.queryField("step") == std::to_string(step);
             },
-            std::chrono::seconds(60));
+            std::chrono::seconds(30));
         if (!request)
             return std::nullopt;
         return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
@@ -152,7 +155,7 @@ protected:
     ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
-TEST_F(PageHandlersOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandlers)
+TEST_F(ShellOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandlers)
 {
     const std::string record = installSchemeHandler();
     const std::string opened = std::string(kHandledScheme) + "://opened?from=page";
@@ -181,7 +184,7 @@ TEST_F(PageHandlersOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSche
     EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
 }
 
-TEST_F(PageHandlersOnTheDesktop, CopiedTextIsOnTheDisplaysClipboard)
+TEST_F(ShellOnTheDesktop, CopiedTextIsOnTheDisplaysClipboard)
 {
     const std::string text = "复制 it's \"quoted\" ✓";
     serveSteps(Json::array({ { "copyString", text } }));
@@ -207,7 +210,7 @@ TEST_F(PageHandlersOnTheDesktop, CopiedTextIsOnTheDisplaysClipboard)
     EXPECT_EQ(read.text, text);
 }
 
-TEST_F(PageHandlersOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithStatusZero)
+TEST_F(ShellOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithStatusZero)
 {
     const Json data { { "reason", "done" } };
     serveSteps(Json::array({ { "exitApplication", data } }));
@@ -218,7 +221,7 @@ TEST_F(PageHandlersOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithSta
     EXPECT_EQ(shell->stop(), 0);
 }
 
-TEST_F(PageHandlersOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
+TEST_F(ShellOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
 {
     serveSteps(Json::array());
     auto shell = sandbox.launch();
@@ -231,6 +234,29 @@ TEST_F(PageHandlersOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
 
     // No share is waiting for an answer, so the aggregator declines it.
     EXPECT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
+}
+
+TEST_F(ShellOnTheDesktop, BecomingActiveClearsTheLauncherBadge)
+{
+    GRef<GDBusConnection> bus = adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    ASSERT_TRUE(bus);
+    std::vector<std::string> updates;
+    const guint subscription = g_dbus_connection_signal_subscribe(
+        bus.get(), nullptr, "com.canonical.Unity.LauncherEntry", "Update", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters, gpointer data) {
+            GUnique<char> text(g_variant_print(parameters, FALSE));
+            static_cast<std::vector<std::string>*>(data)->push_back(text.get());
+        },
+        &updates, nullptr);
+
+    serveSteps(Json::array());
+    auto shell = sandbox.launch();
+    // The window is presented, and so made active, at launch.
+    EXPECT_TRUE(runMainLoopUntil([&] { return !updates.empty(); }, std::chrono::seconds(60)));
+    g_dbus_connection_signal_unsubscribe(bus.get(), subscription);
+    ASSERT_FALSE(updates.empty());
+    EXPECT_EQ(updates.front(),
+        "('application://org.webshell.WebShell.desktop', {'count': <int64 0>, 'count-visible': <false>})");
 }
 
 } // namespace

@@ -44,11 +44,11 @@ inline std::string evaluateScriptLiteral(std::string_view literal)
     return text;
 }
 
-// The messages the bridge has delivered to the page, in order.
-inline std::vector<Json> deliveredMessages(const FakeWebView& webView)
+// The messages that these evaluated scripts deliver to the page, in order.
+inline std::vector<Json> deliveredMessages(const std::vector<std::string>& evaluatedScripts)
 {
     std::vector<Json> messages;
-    for (const std::string& script : webView.evaluatedScripts) {
+    for (const std::string& script : evaluatedScripts) {
         if (!script.starts_with(kDeliveryPrefix) || !script.ends_with(kDeliverySuffix))
             continue;
         const std::string_view literal = std::string_view(script).substr(
@@ -56,6 +56,11 @@ inline std::vector<Json> deliveredMessages(const FakeWebView& webView)
         messages.push_back(Json::parse(evaluateScriptLiteral(literal)));
     }
     return messages;
+}
+
+inline std::vector<Json> deliveredMessages(const FakeWebView& webView)
+{
+    return deliveredMessages(webView.evaluatedScripts);
 }
 
 } // namespace webshell::testing

@@ -3,6 +3,7 @@
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
 #include "tests/support/form_fields.h"
+#include "tests/support/page_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@ namespace webshell {
 namespace {
 
 using testing::ConsoleCapture;
+using testing::deliveredMessages;
 using testing::FakeHttpSession;
 using testing::formFields;
 using testing::TestPlatform;
@@ -22,6 +24,22 @@ std::string base64(const std::string& bytes)
     std::string text;
     appendBase64(text, bytes);
     return text;
+}
+
+// The home page loads the bridge script, so that messages reach it at once.
+void pageLoadsBridge(TestPlatform& platform)
+{
+    auto& webView = platform.webView();
+    webView.currentPageURL = std::string(TestPlatform::kBaseURL) + "Home/index/user_id/7.html";
+    webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
+}
+
+// The messages after the device-integrity flag.
+std::vector<Json> pageMessagesAfterFlag(const TestPlatform& platform)
+{
+    auto messages = deliveredMessages(*platform.view.lastWebView);
+    EXPECT_FALSE(messages.empty());
+    return messages.empty() ? messages : std::vector<Json>(messages.begin() + 1, messages.end());
 }
 
 class ImageUpload : public ::testing::Test {
@@ -137,40 +155,66 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
     }
 }
 
-TEST_F(ImageUpload, FailedWriteUploadsAnEarlierFileOrNothing)
-{
-    platform.documents.writeFails = true;
-    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
-    EXPECT_FALSE(console.contains("filePath=" + kStoredPath));
-    EXPECT_TRUE(console.contains("imageFileName=temp.jpg"));
-    EXPECT_EQ(platform.session().requests.size(), 1u);
-    EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
-
-    platform.documents.files[kStoredPath] = "earlier picture";
-    screen.saveImage(Image { 1, 1, { 0, 0, 0 } }, "temp.jpg", "jpg");
-    EXPECT_EQ(platform.documents.files.at(kStoredPath), "earlier picture");
-    ASSERT_EQ(platform.session().requests.size(), 2u);
-    EXPECT_EQ(formFields(platform.session().requests[1].body).at("img_path"), base64("earlier picture"));
-}
-
-TEST_F(ImageUpload, SuccessDismissesAndLogsTheAnswerAndItsValue)
+TEST_F(ImageUpload, PictureThatCannotBeStoredLeavesAnEarlierOneWholeAndUploadsIt)
 {
     struct {
-        OptionalJson answer;
-        const char* loggedValue;
+        const char* name;
+        bool writeFails;
+        std::optional<Image> picture;
+        bool earlierFile;
     } cases[] = {
-        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "\"http://img.test/a.jpg\"" },
-        { Json { { "success", 42 } }, "42" },
-        { Json { { "success", nullptr } }, "null" },
-        { Json { { "status", 1 } }, "(null)" },
-        { Json::array({ "success" }), "(null)" },
-        { std::nullopt, "(null)" },
+        { "failed write", true, Image { 1, 1, { 0, 0, 0 } }, false },
+        { "failed write over an earlier file", true, Image { 1, 1, { 0, 0, 0 } }, true },
+        { "no picture over an earlier file", false, std::nullopt, true },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
         TestPlatform p;
         ViewController s(p.environment());
         s.viewDidLoad();
+        p.documents.writeFails = c.writeFails;
+        if (c.earlierFile)
+            p.documents.files[kStoredPath] = "earlier picture";
+
+        s.saveImage(c.picture, "temp.jpg", "jpg");
+        EXPECT_FALSE(capture.contains("filePath=" + kStoredPath)) << c.name;
+        EXPECT_TRUE(capture.contains("imageFileName=temp.jpg")) << c.name;
+        if (c.earlierFile) {
+            EXPECT_EQ(p.documents.files.at(kStoredPath), "earlier picture") << c.name;
+            ASSERT_EQ(p.session().requests.size(), 2u) << c.name;
+            // "earlier picture" in Base64.
+            EXPECT_NE(p.session().requests[1].body.bytes.find("ZWFybGllciBwaWN0dXJl"), std::string::npos) << c.name;
+            EXPECT_EQ(p.overlay.calls.back(), "show:上传中") << c.name;
+        } else {
+            EXPECT_EQ(p.documents.files.count(kStoredPath), 0u) << c.name;
+            EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
+            EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
+        }
+    }
+}
+
+TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
+{
+    struct {
+        OptionalJson answer;
+        const char* loggedValue;
+        OptionalJson imageURL;
+    } cases[] = {
+        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "\"http://img.test/a.jpg\"",
+            Json("http://img.test/a.jpg") },
+        { Json { { "success", 42 } }, "42", Json(42) },
+        { Json { { "success", nullptr } }, "null", Json(nullptr) },
+        { Json { { "success", { { "url", "u" } } } }, R"({"url":"u"})", Json { { "url", "u" } } },
+        { Json { { "status", 1 } }, "(null)", std::nullopt },
+        { Json::array({ "success" }), "(null)", std::nullopt },
+        { std::nullopt, "(null)", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        ConsoleCapture capture;
+        TestPlatform p;
+        ViewController s(p.environment());
+        s.viewDidLoad();
+        pageLoadsBridge(p);
         p.documents.files[kStoredPath] = "bytes";
         s.uploadImage(kStoredPath, "jpg");
         const std::size_t linesBefore = capture.lines.size();
@@ -179,6 +223,22 @@ TEST_F(ImageUpload, SuccessDismissesAndLogsTheAnswerAndItsValue)
         EXPECT_EQ(p.overlay.calls.back(), "dismiss");
         EXPECT_EQ(std::vector<std::string>(capture.lines.begin() + linesBefore, capture.lines.end()),
             (std::vector<std::string> { describe(c.answer), c.loggedValue }));
+        const auto messages = pageMessagesAfterFlag(p);
+        if (!c.imageURL) {
+            EXPECT_TRUE(messages.empty()) << describe(c.answer);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << describe(c.answer);
+        EXPECT_EQ(messages[0],
+            (Json { { "handlerName", "sendImageURL" }, { "data", { { "imageURL", *c.imageURL } } },
+                { "callbackId", "native_cb_2" } }));
+
+        // The page's answer is only logged.
+        auto& webView = p.webView();
+        webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
+        ASSERT_TRUE(webView.completeEvaluationOf(
+            "ShellBridge._fetchQueue();", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
+        EXPECT_EQ(capture.lines.back(), R"(page answered: "shown")");
     }
 }
 
@@ -186,13 +246,16 @@ TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt)
 {
     platform.documents.files[kStoredPath] = "bytes";
     upload();
+    pageLoadsBridge(platform);
     platform.session().fail(1, "Request failed: not found (404)");
     EXPECT_TRUE(console.contains("Request failed: not found (404)"));
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
+    EXPECT_TRUE(pageMessagesAfterFlag(platform).empty());
 }
 
 TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn)
 {
+    pageLoadsBridge(platform);
     platform.documents.files[kStoredPath] = "first";
     screen.uploadImage(kStoredPath, "jpg");
     platform.documents.files[kStoredPath] = "second";
@@ -204,6 +267,7 @@ TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn)
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
     platform.session().succeed(1, Json { { "success", "u" } });
     EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
+    EXPECT_EQ(pageMessagesAfterFlag(platform).size(), 1u);
 }
 
 } // namespace

@@ -231,6 +231,8 @@ TEST_F(PageBridgeTest, FetchedTextsThatHoldNoMessages)
         { "an object", R"({"handlerName":"h"})", 0 },
         { "a text", R"("[{\"handlerName\":\"h\"}]")", 0 },
         { "an empty array", "[]", 0 },
+        { "nested too deep",
+            R"([{"handlerName":"h","data":)" + std::string(100000, '[') + std::string(100000, ']') + "}]", 0 },
     };
     for (const auto& c : cases) {
         console.lines.clear();
@@ -337,6 +339,20 @@ TEST_F(PageBridgeTest, QueueFetchedAfterThePageLeftTheOriginIsDropped)
     ASSERT_TRUE(webView.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h"}])"));
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(console.lines.size(), 1u);
+}
+
+TEST_F(PageBridgeTest, MessagesForAPageOutsideTheOriginAreDropped)
+{
+    loadBridge();
+    const std::size_t evaluationsBefore = webView.evaluatedScripts.size();
+    webView.currentPageURL = "http://evil.test/";
+    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } }, [](const OptionalJson&) { });
+    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore);
+    EXPECT_EQ(console.lines.size(), 1u);
+
+    webView.currentPageURL = kHomePage;
+    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/2.jpg" } });
+    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore + 1);
 }
 
 TEST_F(PageBridgeTest, SignalURLsAreRefusedAndNeverReachTheReceiver)

@@ -173,15 +173,14 @@ TEST_F(PhotoCapture, CancelOnlyDismisses)
     EXPECT_TRUE(uploads().empty());
 }
 
-TEST_F(PhotoCapture, PickWithoutAnEditedPictureStillUploadsUnderItsName)
+TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsWhatTheFileHolds)
 {
-    platform.documents.files["/documents/temp.jpg"] = "earlier picture";
     screen.addCamera();
     finishPick(std::nullopt);
-    EXPECT_FALSE(console.contains("filePath=/documents/temp.jpg"));
     EXPECT_TRUE(console.contains("imageFileName=temp.jpg"));
-    EXPECT_EQ(platform.documents.files.at("/documents/temp.jpg"), "earlier picture");
-    ASSERT_EQ(uploads().size(), 1u);
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
+    EXPECT_EQ(picker().calls.back(), "dismiss");
 }
 
 } // namespace

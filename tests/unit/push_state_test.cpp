@@ -19,13 +19,15 @@ protected:
     PushState() { screen->viewDidLoad(); }
 
     // Only the lines written from here on: start-up writes its own.
-    Lines post(const std::string& name, const OptionalJson& userInfo = std::nullopt) {
+    Lines post(const std::string& name, const OptionalJson& userInfo = std::nullopt)
+    {
         console.lines.clear();
-        platform.notificationCenter.post(Notification{name, userInfo});
+        platform.notificationCenter.post(Notification { name, userInfo });
         return console.lines;
     }
     Lines login() { return post(kPushNetworkDidLoginNotification); }
-    std::vector<std::string> aliasRequests() const {
+    std::vector<std::string> aliasRequests() const
+    {
         std::vector<std::string> requests;
         for (const auto& call : platform.pushService.calls) {
             if (call.rfind("setAlias:", 0) == 0)
@@ -36,91 +38,93 @@ protected:
 
     ConsoleCapture console;
     TestPlatform platform;
-    std::unique_ptr<ViewController> screen =
-        std::make_unique<ViewController>(platform.environment());
+    std::unique_ptr<ViewController> screen = std::make_unique<ViewController>(platform.environment());
 };
 
-TEST_F(PushState, EachNotificationWritesItsHandlersLines) {
+TEST_F(PushState, EachNotificationWritesItsHandlersLines)
+{
     const struct {
         const char* name;
         OptionalJson userInfo;
         Lines lines;
     } cases[] = {
-        {kPushNetworkDidSetupNotification, std::nullopt, {"已连接"}},
-        {kPushNetworkDidCloseNotification, std::nullopt, {"未连接"}},
-        {kPushNetworkDidRegisterNotification,
-         Json{{"registrationID", "1a0018970a9cf0d3b5a"}},
-         {R"({"registrationID":"1a0018970a9cf0d3b5a"})", "已注册"}},
-        {kPushNetworkDidRegisterNotification, std::nullopt, {"(null)", "已注册"}},
-        {kPushNetworkDidReceiveMessageNotification,
-         Json{{"content", "你好"}, {"title", "t"}, {"extras", {{"k", 1}}}},
-         {R"(userInfo={"content":"你好","extras":{"k":1},"title":"t"})"}},
-        {kPushNetworkDidReceiveMessageNotification, std::nullopt, {"userInfo=(null)"}},
-        {kPushServiceErrorNotification,
-         Json{{"error", "connection refused"}},
-         {"connection refused"}},
-        {kPushServiceErrorNotification, Json{{"error", {{"code", 5}}}}, {R"({"code":5})"}},
-        {kPushServiceErrorNotification, Json::object(), {"(null)"}},
-        {kPushServiceErrorNotification, std::nullopt, {"(null)"}},
+        { kPushNetworkDidSetupNotification, std::nullopt, { "已连接" } },
+        { kPushNetworkDidCloseNotification, std::nullopt, { "未连接" } },
+        { kPushNetworkDidRegisterNotification, Json { { "registrationID", "1a0018970a9cf0d3b5a" } },
+            { R"({"registrationID":"1a0018970a9cf0d3b5a"})", "已注册" } },
+        { kPushNetworkDidRegisterNotification, std::nullopt, { "(null)", "已注册" } },
+        { kPushNetworkDidReceiveMessageNotification,
+            Json { { "content", "你好" }, { "title", "t" }, { "extras", { { "k", 1 } } } },
+            { R"(userInfo={"content":"你好","extras":{"k":1},"title":"t"})" } },
+        { kPushNetworkDidReceiveMessageNotification, std::nullopt, { "userInfo=(null)" } },
+        { kPushServiceErrorNotification, Json { { "error", "connection refused" } }, { "connection refused" } },
+        { kPushServiceErrorNotification, Json { { "error", { { "code", 5 } } } }, { R"({"code":5})" } },
+        { kPushServiceErrorNotification, Json::object(), { "(null)" } },
+        { kPushServiceErrorNotification, std::nullopt, { "(null)" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(post(c.name, c.userInfo), c.lines) << c.name << " " << describe(c.userInfo);
 }
 
-TEST_F(PushState, ObservationsEndWithTheScreen) {
+TEST_F(PushState, ObservationsEndWithTheScreen)
+{
     screen.reset();
-    EXPECT_EQ(post(kPushNetworkDidSetupNotification), Lines{});
-    EXPECT_EQ(login(), Lines{});
-    EXPECT_EQ(post(kPushServiceErrorNotification, Json{{"error", "x"}}), Lines{});
+    EXPECT_EQ(post(kPushNetworkDidSetupNotification), Lines {});
+    EXPECT_EQ(login(), Lines {});
+    EXPECT_EQ(post(kPushServiceErrorNotification, Json { { "error", "x" } }), Lines {});
 }
 
-TEST_F(PushState, LoginSetsTheAliasOnlyForAStoredText) {
+TEST_F(PushState, LoginSetsTheAliasOnlyForAStoredText)
+{
     const struct {
         OptionalJson user;
         std::optional<std::string> alias;
     } cases[] = {
-        {std::nullopt, std::nullopt},
-        {Json(12345), std::nullopt},
-        {Json(nullptr), std::nullopt},
-        {Json{{"id", "12345"}}, std::nullopt},
-        {Json("12345"), "pmr_tag_12345"},
-        {Json(""), "pmr_tag_"},
-        {Json(" 12 345 "), "pmr_tag_ 12 345 "},
-        {Json(std::string(32, 'a')), "pmr_tag_" + std::string(32, 'a')},
-        {Json(std::string(33, 'a')), "pmr_tag_" + std::string(33, 'a')},
+        { std::nullopt, std::nullopt },
+        { Json(12345), std::nullopt },
+        { Json(nullptr), std::nullopt },
+        { Json { { "id", "12345" } }, std::nullopt },
+        { Json("12345"), "pmr_tag_12345" },
+        { Json(""), "pmr_tag_" },
+        { Json(" 12 345 "), "pmr_tag_ 12 345 " },
+        { Json(std::string(32, 'a')), "pmr_tag_" + std::string(32, 'a') },
+        { Json(std::string(33, 'a')), "pmr_tag_" + std::string(33, 'a') },
     };
     for (const auto& c : cases) {
         platform.pushService.calls.clear();
         platform.preferences.values.erase("user");
         if (c.user)
             platform.preferences.values["user"] = *c.user;
-        EXPECT_EQ(login(), Lines{"get RegistrationID"}) << describe(c.user);
-        EXPECT_EQ(aliasRequests(), c.alias ? Lines{*c.alias} : Lines{}) << describe(c.user);
+        EXPECT_EQ(login(), Lines { "get RegistrationID" }) << describe(c.user);
+        EXPECT_EQ(aliasRequests(), c.alias ? Lines { *c.alias } : Lines {}) << describe(c.user);
     }
 }
 
-TEST_F(PushState, LoginWithoutRegistrationIdDoesNothing) {
+TEST_F(PushState, LoginWithoutRegistrationIdDoesNothing)
+{
     platform.preferences.values["user"] = "12345";
     platform.pushService.registrationId = std::nullopt;
-    EXPECT_EQ(login(), Lines{});
-    EXPECT_EQ(aliasRequests(), Lines{});
+    EXPECT_EQ(login(), Lines {});
+    EXPECT_EQ(aliasRequests(), Lines {});
 
     // An empty registration id is still an id.
     platform.pushService.registrationId = "";
-    EXPECT_EQ(login(), Lines{"get RegistrationID"});
-    EXPECT_EQ(aliasRequests(), Lines{"pmr_tag_12345"});
+    EXPECT_EQ(login(), Lines { "get RegistrationID" });
+    EXPECT_EQ(aliasRequests(), Lines { "pmr_tag_12345" });
 }
 
-TEST_F(PushState, EveryLoginSendsTheAliasStoredAtThatMoment) {
+TEST_F(PushState, EveryLoginSendsTheAliasStoredAtThatMoment)
+{
     login();
     platform.preferences.values["user"] = "12345";
     login();
     platform.preferences.values["user"] = "678";
     login();
-    EXPECT_EQ(aliasRequests(), (Lines{"pmr_tag_12345", "pmr_tag_678"}));
+    EXPECT_EQ(aliasRequests(), (Lines { "pmr_tag_12345", "pmr_tag_678" }));
 }
 
-TEST_F(PushState, AliasResultIsOneLine) {
+TEST_F(PushState, AliasResultIsOneLine)
+{
     platform.preferences.values["user"] = "12345";
     login();
     login();
@@ -130,19 +134,20 @@ TEST_F(PushState, AliasResultIsOneLine) {
     platform.pushService.aliasCallbacks[0](0, std::nullopt, "pmr_tag_12345");
     platform.pushService.aliasCallbacks[1](6004, std::nullopt, "pmr_tag_12345");
     EXPECT_EQ(console.lines,
-              (Lines{"TagsAlias回调:0, \ntags: (null), \nalias: pmr_tag_12345\n",
-                     "TagsAlias回调:6004, \ntags: (null), \nalias: pmr_tag_12345\n"}));
+        (Lines { "TagsAlias回调:0, \ntags: (null), \nalias: pmr_tag_12345\n",
+            "TagsAlias回调:6004, \ntags: (null), \nalias: pmr_tag_12345\n" }));
 }
 
-TEST_F(PushState, AliasResultAfterTheScreenIsGoneIsDropped) {
+TEST_F(PushState, AliasResultAfterTheScreenIsGoneIsDropped)
+{
     platform.preferences.values["user"] = "12345";
     login();
     auto callback = platform.pushService.aliasCallbacks.at(0);
     screen.reset();
     console.lines.clear();
     callback(0, std::nullopt, "pmr_tag_12345");
-    EXPECT_EQ(console.lines, Lines{});
+    EXPECT_EQ(console.lines, Lines {});
 }
 
-}  // namespace
-}  // namespace webshell
+} // namespace
+} // namespace webshell

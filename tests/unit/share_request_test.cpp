@@ -96,6 +96,7 @@ TEST_F(ShareRequest, UnreadableDataSharesNothingToQQ)
         { "text of a number", Json("42"), "收到的数据(null)" },
         { "text of a string", Json(R"("UMShareToSina")"), "收到的数据(null)" },
         { "trailing garbage", Json(R"({"type":"UMShareToSina"} x)"), "收到的数据(null)" },
+        { "nested too deep", Json(std::string(100000, '[') + std::string(100000, ']')), "收到的数据(null)" },
         { "array", Json(R"([{"type":"UMShareToSina"}])"), R"(收到的数据[{"type":"UMShareToSina"}])" },
     };
     for (const auto& c : cases) {

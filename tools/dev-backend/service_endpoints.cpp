@@ -1,6 +1,7 @@
 #include "tools/dev-backend/service_endpoints.h"
 
 #include "tools/dev-backend/home_page.h"
+#include "tools/dev-backend/upload_endpoint.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +55,8 @@ void addServiceEndpoints(DevBackend& backend)
             userId.resize(userId.size() - 5);
         return Answer { 200, "text/html; charset=utf-8", homePage(userId) };
     });
+
+    addUploadEndpoint(backend);
 }
 
 } // namespace webshell::devbackend

@@ -4,8 +4,8 @@
 
 namespace webshell::devbackend {
 
-// The endpoints of the service that the shell uses: device registration and
-// the user's home page.
+// The endpoints of the service that the shell uses: device registration, the
+// user's home page and the image upload.
 void addServiceEndpoints(DevBackend& backend);
 
 } // namespace webshell::devbackend

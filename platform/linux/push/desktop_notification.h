@@ -10,4 +10,4 @@ namespace webshell {
 // phone: its title (the application's name when it has none) and its alert.
 void showDesktopNotification(GApplication* application, const RemoteNotification& notification);
 
-}  // namespace webshell
+} // namespace webshell

@@ -21,6 +21,10 @@ namespace webshell {
 // it connects, and after every failure or loss reconnects with a growing
 // delay, until it is destroyed. What happens on the connection reaches the
 // owner only on the main loop.
+//
+// The thread is ours rather than libmosquitto's (mosquitto_loop_start) so
+// that even the first connection, host lookup included, stays off the main
+// thread: a slow name server must not hold up the window.
 class MqttConnection {
 public:
     // All called on the main loop.
@@ -38,8 +42,8 @@ public:
     struct Endpoint {
         std::string host;
         int port = 1883;
-        std::chrono::milliseconds firstRetryDelay{1000};
-        std::chrono::milliseconds maximumRetryDelay{30000};
+        std::chrono::milliseconds firstRetryDelay { 1000 };
+        std::chrono::milliseconds maximumRetryDelay { 30000 };
     };
 
     MqttConnection(MainLoop& mainLoop, Endpoint endpoint, Events events);
@@ -69,9 +73,9 @@ private:
 
     std::mutex m_stopMutex;
     std::condition_variable m_stopCondition;
-    std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_connectionAnswered{false};
+    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_connectionAccepted { false };
     std::thread m_thread;
 };
 
-}  // namespace webshell
+} // namespace webshell

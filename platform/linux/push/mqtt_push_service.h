@@ -27,8 +27,8 @@ public:
     struct Options {
         std::string brokerHost;
         int brokerPort = 1883;
-        // Where the registration is kept across launches:
-        // $XDG_DATA_HOME/webshell in the application.
+        // The application's data folder ($XDG_DATA_HOME/webshell), where
+        // push-registration.json keeps the registration across launches.
         std::string dataDirectory;
         // Shows pushes on the desktop; none are shown when null.
         GApplication* application = nullptr;
@@ -48,10 +48,8 @@ public:
     // application delegate.
     void setRemoteNotificationHandler(std::function<void(const Json& payload)> handler);
 
-    void setup(const OptionalJson& launchOptions,
-               const std::string& appKey,
-               const std::string& channel,
-               bool apsForProduction) override;
+    void setup(const OptionalJson& launchOptions, const std::string& appKey, const std::string& channel,
+        bool apsForProduction) override;
     void registerForRemoteNotificationTypes(unsigned types) override;
     void registerDeviceToken(const std::vector<std::uint8_t>& deviceToken) override;
     void handleRemoteNotification(const Json& payload) override;
@@ -73,7 +71,9 @@ private:
     void received(const std::string& topic, const std::string& payload);
 
     void logIn();
+    // The device's own topics, then those of its confirmed alias.
     std::vector<std::string> inboundTopics() const;
+    std::vector<std::string> followedTopics() const;
     std::vector<std::string> aliasTopics(const std::string& alias) const;
     void finishAliasRequest(std::uint64_t requestId, std::int32_t resultCode);
     void sendReports();
@@ -121,4 +121,4 @@ private:
     std::unique_ptr<MqttConnection> m_connection;
 };
 
-}  // namespace webshell
+} // namespace webshell

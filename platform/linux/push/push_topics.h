@@ -8,11 +8,13 @@
 
 namespace webshell::push_topics {
 
-inline std::string device(const std::string& appKey, const std::string& registrationID) {
+inline std::string device(const std::string& appKey, const std::string& registrationID)
+{
     return "push/" + appKey + "/device/" + registrationID;
 }
 
-inline std::string alias(const std::string& appKey, const std::string& alias) {
+inline std::string alias(const std::string& appKey, const std::string& alias)
+{
     return "push/" + appKey + "/alias/" + alias;
 }
 
@@ -27,4 +29,4 @@ inline constexpr char kReceived[] = "/received";
 inline constexpr char kMessage[] = "/message";
 inline constexpr char kNotification[] = "/notification";
 
-}  // namespace webshell::push_topics
+} // namespace webshell::push_topics

@@ -18,23 +18,22 @@ struct PushRegistration {
 bool isRegistrationID(const std::string& text);
 std::string newRegistrationID();
 
-// Keeps the registration in one file (mode 0600) in the application's data
-// folder. A registration made under another application key is not this
-// one's: load() gives nothing for it.
+// Keeps the registration in a private file (mode 0600). A registration made
+// under another application key is not this one's: load() gives nothing for
+// it.
 class RegistrationStore {
 public:
-    RegistrationStore(std::string directory, const std::string& appKey);
+    RegistrationStore(std::string path, const std::string& appKey);
 
     std::optional<PushRegistration> load() const;
-    // False when the file cannot be written; the registration then lasts
-    // for this process only.
-    bool save(const PushRegistration& registration) const;
+    // False, with the reason in `problem`, when the file cannot be written;
+    // the registration then lasts for this process only.
+    bool save(const PushRegistration& registration, std::string& problem) const;
 
 private:
-    std::string m_directory;
     std::string m_path;
     // The key itself is a setting and stays out of the file.
     std::string m_appKeyDigest;
 };
 
-}  // namespace webshell
+} // namespace webshell

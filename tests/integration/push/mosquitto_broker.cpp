@@ -20,15 +20,17 @@ namespace webshell::testing {
 
 namespace {
 
-sockaddr_in loopback(int port) {
-    sockaddr_in address{};
+sockaddr_in loopback(int port)
+{
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
 }
 
-int freePort() {
+int freePort()
+{
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = loopback(0);
     socklen_t length = sizeof address;
@@ -38,34 +40,37 @@ int freePort() {
     return ntohs(address.sin_port);
 }
 
-bool accepts(int port) {
+bool accepts(int port)
+{
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     const sockaddr_in address = loopback(port);
-    const bool connected =
-        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(fd);
     return connected;
 }
 
 // A client at the broker's side, connected for one request.
 struct BackendClient {
-    explicit BackendClient(int port) {
+    explicit BackendClient(int port)
+    {
         mosquitto_lib_init();
         client = mosquitto_new(nullptr, true, nullptr);
         mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
         if (mosquitto_connect(client, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS)
             throw std::runtime_error("cannot connect to the test broker");
     }
-    ~BackendClient() {
+    ~BackendClient()
+    {
         mosquitto_disconnect(client);
         mosquitto_destroy(client);
     }
     mosquitto* client = nullptr;
 };
 
-}  // namespace
+} // namespace
 
-MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl) {
+MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl)
+{
     char pattern[] = "/tmp/webshell-broker-XXXXXX";
     m_directory = g_mkdtemp(pattern);
     m_port = freePort();
@@ -88,19 +93,20 @@ MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl) {
     start();
 }
 
-MosquittoBroker::~MosquittoBroker() {
+MosquittoBroker::~MosquittoBroker()
+{
     stop();
     std::remove((m_directory + "/mosquitto.conf").c_str());
     std::remove((m_directory + "/acl").c_str());
     rmdir(m_directory.c_str());
 }
 
-void MosquittoBroker::start() {
+void MosquittoBroker::start()
+{
     const std::string config = m_directory + "/mosquitto.conf";
     m_pid = fork();
     if (m_pid == 0) {
-        execl(MOSQUITTO_BROKER, MOSQUITTO_BROKER, "-c", config.c_str(),
-              static_cast<char*>(nullptr));
+        execl(MOSQUITTO_BROKER, MOSQUITTO_BROKER, "-c", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     while (!accepts(m_port)) {
@@ -111,7 +117,8 @@ void MosquittoBroker::start() {
     }
 }
 
-void MosquittoBroker::stop() {
+void MosquittoBroker::stop()
+{
     if (m_pid <= 0)
         return;
     kill(m_pid, SIGCONT);
@@ -120,23 +127,25 @@ void MosquittoBroker::stop() {
     m_pid = -1;
 }
 
-void MosquittoBroker::pause() {
+void MosquittoBroker::pause()
+{
     kill(m_pid, SIGSTOP);
 }
 
-void MosquittoBroker::resume() {
+void MosquittoBroker::resume()
+{
     kill(m_pid, SIGCONT);
 }
 
-std::string MosquittoBroker::retained(const std::string& topic) const {
+std::string MosquittoBroker::retained(const std::string& topic) const
+{
     BackendClient backend(m_port);
     struct Result {
         std::string payload;
         bool done = false;
     } result;
     mosquitto_user_data_set(backend.client, &result);
-    mosquitto_message_callback_set(backend.client, [](mosquitto*, void* data,
-                                                      const mosquitto_message* message) {
+    mosquitto_message_callback_set(backend.client, [](mosquitto*, void* data, const mosquitto_message* message) {
         auto* result = static_cast<Result*>(data);
         if (message->retain && message->payloadlen > 0)
             result->payload.assign(static_cast<const char*>(message->payload), message->payloadlen);
@@ -145,11 +154,10 @@ std::string MosquittoBroker::retained(const std::string& topic) const {
     // A retained message arrives right after the subscription's
     // acknowledgement; a second subscription's acknowledgement marks the end
     // of what the first one brought.
-    mosquitto_subscribe_callback_set(backend.client,
-                                     [](mosquitto*, void* data, int mid, int, const int*) {
-                                         if (mid == 2)
-                                             static_cast<Result*>(data)->done = true;
-                                     });
+    mosquitto_subscribe_callback_set(backend.client, [](mosquitto*, void* data, int mid, int, const int*) {
+        if (mid == 2)
+            static_cast<Result*>(data)->done = true;
+    });
     mosquitto_subscribe(backend.client, nullptr, topic.c_str(), 1);
     mosquitto_subscribe(backend.client, nullptr, "webshell-test/end-of-retained", 1);
     while (!result.done)
@@ -157,31 +165,30 @@ std::string MosquittoBroker::retained(const std::string& topic) const {
     return result.payload;
 }
 
-void MosquittoBroker::publish(const std::string& topic, const std::string& payload) const {
+void MosquittoBroker::publish(const std::string& topic, const std::string& payload) const
+{
     BackendClient backend(m_port);
     bool acknowledged = false;
     mosquitto_user_data_set(backend.client, &acknowledged);
     mosquitto_publish_callback_set(
         backend.client, [](mosquitto*, void* data, int) { *static_cast<bool*>(data) = true; });
-    mosquitto_publish(backend.client, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                      payload.data(), 1, false);
+    mosquitto_publish(
+        backend.client, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1, false);
     while (!acknowledged)
         mosquitto_loop(backend.client, 100, 1);
 }
 
-MosquittoBroker::Watch::Watch(int port, const std::string& filter) {
+MosquittoBroker::Watch::Watch(int port, const std::string& filter)
+{
     mosquitto_lib_init();
     m_client = mosquitto_new(nullptr, true, this);
-    mosquitto_message_callback_set(
-        m_client, [](mosquitto*, void* self, const mosquitto_message* message) {
-            auto* watch = static_cast<Watch*>(self);
-            std::lock_guard lock(watch->m_mutex);
-            watch->m_payloads.emplace_back(static_cast<const char*>(message->payload),
-                                           message->payloadlen);
-        });
-    mosquitto_subscribe_callback_set(m_client, [](mosquitto*, void* self, int, int, const int*) {
-        static_cast<Watch*>(self)->m_subscribed = true;
+    mosquitto_message_callback_set(m_client, [](mosquitto*, void* self, const mosquitto_message* message) {
+        auto* watch = static_cast<Watch*>(self);
+        std::lock_guard lock(watch->m_mutex);
+        watch->m_payloads.emplace_back(static_cast<const char*>(message->payload), message->payloadlen);
     });
+    mosquitto_subscribe_callback_set(
+        m_client, [](mosquitto*, void* self, int, int, const int*) { static_cast<Watch*>(self)->m_subscribed = true; });
     if (mosquitto_connect(m_client, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS)
         throw std::runtime_error("cannot connect to the test broker");
     mosquitto_subscribe(m_client, nullptr, filter.c_str(), 1);
@@ -190,15 +197,17 @@ MosquittoBroker::Watch::Watch(int port, const std::string& filter) {
     mosquitto_loop_start(m_client);
 }
 
-MosquittoBroker::Watch::~Watch() {
+MosquittoBroker::Watch::~Watch()
+{
     mosquitto_disconnect(m_client);
     mosquitto_loop_stop(m_client, false);
     mosquitto_destroy(m_client);
 }
 
-std::vector<std::string> MosquittoBroker::Watch::payloads() const {
+std::vector<std::string> MosquittoBroker::Watch::payloads() const
+{
     std::lock_guard lock(m_mutex);
     return m_payloads;
 }
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

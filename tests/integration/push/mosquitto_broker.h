@@ -51,9 +51,7 @@ public:
         mutable std::mutex m_mutex;
         std::vector<std::string> m_payloads;
     };
-    std::unique_ptr<Watch> watch(const std::string& filter) const {
-        return std::make_unique<Watch>(m_port, filter);
-    }
+    std::unique_ptr<Watch> watch(const std::string& filter) const { return std::make_unique<Watch>(m_port, filter); }
 
 private:
     std::string m_directory;
@@ -61,4 +59,4 @@ private:
     pid_t m_pid = -1;
 };
 
-}  // namespace webshell::testing
+} // namespace webshell::testing

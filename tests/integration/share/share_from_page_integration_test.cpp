@@ -1,0 +1,246 @@
+// Sharing from a real page: the shell's binary under Xvfb loads a page from
+// the development backend that calls "UMShareWithMode"; fake WeChat and QQ
+// applications, declared as scheme handlers in the shell's private data
+// folder, record the hand-over and answer through the shell's desktop entry.
+
+#include "platform/json.h"
+#include "tests/support/integration_environment.h"
+#include "tests/support/main_loop_helpers.h"
+#include "tests/support/shell_process.h"
+#include "tools/dev-backend/dev_backend.h"
+#include "tools/dev-backend/service_endpoints.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace webshell {
+namespace {
+
+using devbackend::Answer;
+using devbackend::DevBackend;
+using devbackend::ReceivedRequest;
+using testing::ChildProcess;
+using testing::IntegrationEnvironment;
+using testing::runMainLoopUntil;
+using testing::ShellSandbox;
+
+constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
+// The callback schemes of the test settings' WeChat identifier, QQ
+// identifier (100000000) and Sina Weibo key (200000000).
+constexpr char kWeChatCallback[] = "wx0123456789abcdef://share";
+
+// A page that calls the native handler with each request in turn and
+// reports each answer to the backend before the next call.
+std::string sharePage(const std::vector<std::string>& requests)
+{
+    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
+const requests = )"
+        + Json(requests).dump() + R"(;
+window.ShellBridgeCallbacks = [function (bridge) {
+  bridge.registerHandler('isJailBreak', function () {});
+  let next = 0;
+  function run() {
+    if (next >= requests.length)
+      return;
+    const index = next++;
+    bridge.callHandler('UMShareWithMode', requests[index], function (answer) {
+      fetch('/report?step=' + index + '&answer=' + encodeURIComponent(JSON.stringify(answer))).then(run);
+    });
+  }
+  run();
+}];
+const frame = document.createElement('iframe');
+frame.style.display = 'none';
+frame.src = 'shellbridge://__BRIDGE_LOADED__';
+document.documentElement.appendChild(frame);
+</script></body></html>)";
+}
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::map<std::string, std::string> queryOf(const std::string& url)
+{
+    std::map<std::string, std::string> query;
+    const auto start = url.find('?');
+    if (start == std::string::npos)
+        return query;
+    GHashTable* parameters = g_uri_parse_params(url.c_str() + start + 1, -1, "&", G_URI_PARAMS_NONE, nullptr);
+    if (!parameters)
+        return query;
+    GHashTableIter iterator;
+    gpointer key;
+    gpointer value;
+    g_hash_table_iter_init(&iterator, parameters);
+    while (g_hash_table_iter_next(&iterator, &key, &value))
+        query[static_cast<const char*>(key)] = static_cast<const char*>(value);
+    g_hash_table_unref(parameters);
+    return query;
+}
+
+// The windows of the shell that are mapped on the test display: the main
+// window, and one more for each alert on screen.
+std::size_t visibleShellWindows()
+{
+    const char* arguments[] = { "xdotool", "search", "--onlyvisible", "--classname", "webshell", nullptr };
+    char* output = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<char**>(arguments), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &output, nullptr, nullptr,
+            nullptr))
+        return 0;
+    const std::string windows = output ? output : "";
+    g_free(output);
+    return static_cast<std::size_t>(std::count(windows.begin(), windows.end(), '\n'));
+}
+
+class ShareFromThePage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
+        sandbox.writeSettings(backend.origin());
+        devbackend::addServiceEndpoints(backend);
+        backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
+        installApplications();
+    }
+
+    void serve(const std::vector<std::string>& requests)
+    {
+        const std::string page = sharePage(requests);
+        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
+            return Answer { 200, "text/html; charset=utf-8", page };
+        });
+    }
+
+    OptionalJson answerAt(int step)
+    {
+        const auto request = backend.waitForRequest(
+            [&](const ReceivedRequest& r) {
+                return r.path == "/report" && r.queryField("step") == std::to_string(step);
+            },
+            std::chrono::seconds(60));
+        if (!request)
+            return std::nullopt;
+        return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
+    }
+
+    // The shell's own desktop entry, which declares its callback schemes, and
+    // the fake WeChat and QQ applications. No Sina Weibo.
+    void installApplications()
+    {
+        const std::filesystem::path applications = sandbox.root() + "/data/applications";
+        std::filesystem::create_directories(applications);
+        std::filesystem::create_directories(record());
+        auto entry = [&](const std::string& file, const std::string& exec, const std::string& schemes) {
+            std::ofstream(applications / file)
+                << "[Desktop Entry]\nType=Application\nName=" << file << "\nNoDisplay=true\nExec=" << exec
+                << " %u\nMimeType=" << schemes << "\n";
+        };
+        const std::string fake = std::string("\"") + WEBSHELL_FAKE_SHARE_TARGET + "\" \"" + record() + "\"";
+        entry("org.webshell.WebShell.desktop", std::string("\"") + WEBSHELL_BINARY + "\"",
+            "x-scheme-handler/wx0123456789abcdef;x-scheme-handler/qq05f5e100;x-scheme-handler/wb200000000;");
+        entry("fake-wechat.desktop", fake, "x-scheme-handler/weixin;");
+        entry("fake-qq.desktop", fake, "x-scheme-handler/mqqapi;");
+        const std::string update = "update-desktop-database '" + applications.string() + "'";
+        ASSERT_EQ(std::system(update.c_str()), 0);
+    }
+
+    std::string record() const { return sandbox.root() + "/record"; }
+    void answerWith(const std::string& code) const { std::ofstream(record() + "/answer-code.txt") << code; }
+    std::vector<std::string> waitForLines(const std::string& file, std::size_t count) const
+    {
+        runMainLoopUntil([&] { return readLines(record() + "/" + file).size() >= count; }, std::chrono::seconds(60));
+        return readLines(record() + "/" + file);
+    }
+
+    std::map<std::string, std::optional<std::string>> sandboxEnvironment() const
+    {
+        return {
+            { "HOME", sandbox.root() },
+            { "XDG_CONFIG_HOME", sandbox.root() + "/config" },
+            { "XDG_DATA_HOME", sandbox.root() + "/data" },
+            { "XDG_CACHE_HOME", sandbox.root() + "/cache" },
+        };
+    }
+
+    DevBackend backend;
+    ShellSandbox sandbox { WEBSHELL_BINARY };
+};
+
+TEST_F(ShareFromThePage, WeChatGetsTheCardWithTheDefaultLinkAndItsAnswerReachesTheShell)
+{
+    const std::string request
+        = Json { { "type", "UMShareToWechatSession" }, { "title", "标题" }, { "content", "正文" } }.dump();
+    answerWith("200");
+    serve({ request });
+    auto shell = sandbox.launch();
+
+    EXPECT_EQ(answerAt(0), Json(request));
+    const auto handedOver = waitForLines("handed-over.txt", 1);
+    ASSERT_EQ(handedOver.size(), 1u);
+    auto card = queryOf(handedOver[0]);
+    EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
+    EXPECT_EQ(card["target"], "wxsession");
+    EXPECT_EQ(card["kind"], "link");
+    EXPECT_EQ(card["title"], "标题");
+    EXPECT_EQ(card["description"], "正文");
+    EXPECT_EQ(card["link"], "http://www.example.com/");
+    EXPECT_EQ(card["callback"], kWeChatCallback);
+    EXPECT_TRUE(std::filesystem::exists(card["picture"]));
+
+    ASSERT_TRUE(shell->waitForLineContaining("分享成功！"));
+
+    // The answer has been taken; the same URL again is declined.
+    ChildProcess again({ WEBSHELL_BINARY, std::string(kWeChatCallback) + "?code=200" }, sandboxEnvironment());
+    EXPECT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
+    const auto lines = shell->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "分享成功！"), 1);
+}
+
+TEST_F(ShareFromThePage, CancelledShareWritesNothing)
+{
+    const std::string request = Json { { "type", "UMShareToQQ" }, { "content", "正文" } }.dump();
+    answerWith("5052");
+    serve({ request });
+    auto shell = sandbox.launch();
+
+    const auto handedOver = waitForLines("handed-over.txt", 1);
+    ASSERT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(handedOver[0].rfind("mqqapi://share?", 0), 0u);
+    EXPECT_EQ(queryOf(handedOver[0])["callback"], "QQ05F5E100://share");
+    ASSERT_TRUE(shell->waitForLineContaining("incoming URL handled: YES"));
+
+    // Once a later URL has been handled, the completion of the cancelled
+    // share has run too.
+    ChildProcess again({ WEBSHELL_BINARY, "QQ05F5E100://share?code=200" }, sandboxEnvironment());
+    ASSERT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
+    const auto lines = shell->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "分享成功！"), 0);
+}
+
+TEST_F(ShareFromThePage, TargetThatIsNotInstalledShowsAnAlert)
+{
+    const std::string request = Json { { "type", "UMShareToSina" }, { "content", "正文" } }.dump();
+    serve({ request });
+    auto shell = sandbox.launch();
+
+    EXPECT_EQ(answerAt(0), Json(request));
+    EXPECT_TRUE(runMainLoopUntil([] { return visibleShellWindows() == 2; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(readLines(record() + "/handed-over.txt").empty());
+}
+
+} // namespace
+} // namespace webshell
