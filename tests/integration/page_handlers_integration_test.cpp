@@ -76,8 +76,6 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
-        // Registration has to succeed for the shell to load the steps page.
-        devbackend::addServiceEndpoints(backend);
         backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
     }
 
