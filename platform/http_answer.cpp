@@ -1,5 +1,7 @@
 #include "platform/http_answer.h"
 
+#include "platform/json_reader.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -33,8 +35,10 @@ HttpAnswerOutcome decodeHttpAnswer(int statusCode, const std::optional<std::stri
     if (body.empty() || body == " ")
         return HttpAnswerSuccess { std::nullopt };
 
-    Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !(value.is_object() || value.is_array()))
+    // The reader bounds the nesting, so that an answer cannot exhaust the
+    // stack of whoever walks the decoded value.
+    std::optional<Json> value = readJSONObjectOrArray(body);
+    if (!value)
         return HttpAnswerFailure { "The data couldn't be read because it isn't in the correct format." };
     return HttpAnswerSuccess { std::move(value) };
 }

@@ -34,9 +34,12 @@ void ViewController::observePushNotifications()
         { kPushNetworkDidReceiveMessageNotification, &ViewController::networkDidReceiveMessage },
         { kPushServiceErrorNotification, &ViewController::serviceError },
     };
-    for (const auto& [name, handler] : observations) {
+    // Not a structured binding: clang 14, which builds the fuzz targets,
+    // cannot capture one.
+    for (const auto& observation : observations) {
+        const Handler handler = observation.second;
         m_pushObservers.push_back(m_env.notificationCenter.addObserver(
-            name, [this, handler](const Notification& notification) { (this->*handler)(notification); }));
+            observation.first, [this, handler](const Notification& notification) { (this->*handler)(notification); }));
     }
 }
 

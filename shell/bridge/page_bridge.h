@@ -17,7 +17,7 @@ namespace webshell {
 
 // The web-view message bridge between the page's scripts and native handlers.
 // It takes the web view's delegate role for as long as it exists.
-class PageBridge : private WebViewDelegate {
+class PageBridge final : private WebViewDelegate {
 public:
     // Receives the page's answer: absent, or a JSON value.
     using ResponseCallback = std::function<void(const OptionalJson& responseData)>;

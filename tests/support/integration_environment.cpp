@@ -110,10 +110,30 @@ void IntegrationEnvironment::TearDown()
 
 ::testing::AssertionResult IntegrationEnvironment::startSessionBus()
 {
+    // A session bus that starts no service on demand: the tests decide what
+    // runs on it, so a client never meets a service that the machine's own
+    // session files would start (a locked keyring, a prompter, an a11y bus).
+    const std::string configPath = *m_root / "session-bus.conf";
+    const std::string config = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                               "<busconfig>\n"
+                               "  <type>session</type>\n"
+                               "  <listen>unix:dir="
+        + m_root->path()
+        + "</listen>\n"
+          "  <auth>EXTERNAL</auth>\n"
+          "  <policy context=\"default\">\n"
+          "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+          "    <allow eavesdrop=\"true\"/>\n"
+          "    <allow own=\"*\"/>\n"
+          "  </policy>\n"
+          "</busconfig>\n";
     GUniqueOutPtr<GError> error;
+    if (!g_file_set_contents(configPath.c_str(), config.c_str(), -1, &error.outPtr()))
+        return ::testing::AssertionFailure() << "cannot write the bus configuration: " << error->message;
     auto launcher = daemonLauncher(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-    m_bus = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "dbus-daemon", "--session",
-        "--nofork", "--nopidfile", "--print-address=1", nullptr));
+    m_bus = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "dbus-daemon",
+        ("--config-file=" + configPath).c_str(), "--nofork", "--nopidfile", "--print-address=1", nullptr));
     if (!m_bus)
         return ::testing::AssertionFailure() << "cannot start dbus-daemon: " << error->message;
     GInputStream* output = g_subprocess_get_stdout_pipe(m_bus.get());

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Table, HttpAnswerRules,
         AnswerCase { "BareString", 200, "application/json", "\"x\"", false, {} },
         AnswerCase { "BareNull", 200, "application/json", "null", false, {} },
         AnswerCase { "TrailingGarbage", 200, "application/json", "{} x", false, {} },
-        AnswerCase { "InvalidUtf8", 200, "application/json", "{\"a\":\"\xff\"}", false, {} }),
+        AnswerCase { "InvalidUtf8", 200, "application/json", "{\"a\":\"\xff\"}", false, {} },
+        AnswerCase {
+            "NestedTooDeep", 200, "application/json", std::string(100000, '[') + std::string(100000, ']'), false, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

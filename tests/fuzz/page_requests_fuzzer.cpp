@@ -1,0 +1,123 @@
+// Sends arbitrary text from the page to the two handlers that read JSON out
+// of their data, "isInstalled" and "UMShareWithMode", through the screen's
+// bridge, and checks what the screen does with it against a reading of the
+// request written here: each answers exactly once; "isInstalled" answers "1"
+// only for an object whose URL the system can open, and asks about no other
+// URL; the share goes to the target that `type` names, with the request's
+// own title, link and text.
+
+#include "platform/console.h"
+#include "platform/json_reader.h"
+#include "shell/view_controller.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/doubles/test_platform.h"
+#include "tests/support/page_messages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace webshell;
+using fuzz::require;
+
+namespace {
+
+constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
+
+struct Screen {
+    testing::TestPlatform platform;
+    ViewController screen { platform.environment() };
+
+    Screen()
+    {
+        setConsoleSinkForTesting([](std::string_view) {});
+        platform.application.openableSchemes = { "weixin", "mqq" };
+        screen.viewDidLoad();
+        platform.webView().currentPageURL = kHomePage;
+        platform.webView().delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
+    }
+};
+
+std::string memberText(const Json& object, const char* name)
+{
+    if (!object.contains(name))
+        return "(null)";
+    const Json& value = object[name];
+    return value.is_string() ? value.get<std::string>() : describe(value);
+}
+
+std::string textOrNull(const std::optional<Json>& request, const char* name)
+{
+    if (!request || !request->is_object() || !request->contains(name) || !(*request)[name].is_string())
+        return "(null)";
+    return (*request)[name].get<std::string>();
+}
+
+std::string expectedTarget(const std::optional<Json>& request)
+{
+    const std::string type = textOrNull(request, "type");
+    if (type == "UMShareToWechatSession")
+        return "wxsession";
+    if (type == "UMShareToWechatTimeline")
+        return "wxtimeline";
+    if (type == "UMShareToSina")
+        return "sina";
+    return "qq";
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static Screen screen;
+    auto& platform = screen.platform;
+    auto& webView = platform.webView();
+
+    // The page sends the text as the data of both requests; what the shell
+    // reads is the text after the page's JSON, with bytes that are not UTF-8
+    // replaced.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const Json requests = Json::array({
+        { { "handlerName", "isInstalled" }, { "data", input }, { "callbackId", "installed" } },
+        { { "handlerName", "UMShareWithMode" }, { "data", input }, { "callbackId", "share" } },
+    });
+    const std::string fetched = requests.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = Json::parse(fetched)[0]["data"].get<std::string>();
+
+    platform.application.canOpenQueries.clear();
+    platform.shareAggregator.calls.clear();
+    webView.evaluatedScripts.clear();
+    webView.pendingEvaluations.clear();
+    webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
+    require(webView.completeEvaluationOf("ShellBridge._fetchQueue();", fetched), "the screen fetches the queue");
+
+    const std::vector<Json> answers = testing::deliveredMessages(webView);
+    require(answers.size() == 2, "each request is answered exactly once");
+    require(answers[0]["responseId"] == "installed" && answers[1]["responseId"] == "share",
+        "the answers go to their requests, in order");
+
+    const std::optional<Json> request = readJSONObjectOrArray(text);
+    const auto& queries = platform.application.canOpenQueries;
+    if (request && request->is_object()) {
+        const std::string url = memberText(*request, "urlScheme") + "://" + memberText(*request, "bundleName");
+        require(queries.empty() || queries == std::vector<std::string> { url }, "only the request's URL is tested");
+        const bool openable
+            = (url.starts_with("weixin://") || url.starts_with("mqq://")) && url.find(' ') == std::string::npos;
+        require(answers[0]["responseData"] == (openable ? "1" : "0"), "the answer is the test's");
+    } else {
+        require(queries.empty(), "nothing is tested for a request that is no object");
+        require(answers[0]["responseData"] == "0", "a request that is no object answers \"0\"");
+    }
+
+    require(answers[1]["responseData"] == text, "the share answers with the data it was given");
+    const std::vector<std::string> expected {
+        "title:" + textOrNull(request, "title"),
+        "wxsessionURL:" + textOrNull(request, "url"),
+        "wxtimelineURL:" + textOrNull(request, "url"),
+        "qqURL:" + textOrNull(request, "url"),
+        "post:" + expectedTarget(request) + ":" + textOrNull(request, "content") + ":image",
+    };
+    require(platform.shareAggregator.calls == expected, "the share carries the request's target and texts");
+    return 0;
+}
