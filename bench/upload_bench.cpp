@@ -10,10 +10,7 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
 #include "shell/view_controller.h"
-#include "tests/support/doubles/fake_http.h"
-#include "tests/support/doubles/fake_services.h"
-#include "tests/support/doubles/fake_storage.h"
-#include "tests/support/doubles/fake_web_view.h"
+#include "tests/support/doubles/test_platform.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -27,54 +24,16 @@ using namespace webshell;
 using namespace webshell::testing;
 
 // The screen's surroundings: the real picture parts, doubles for the rest.
-struct UploadPlatform {
+struct UploadPlatform : TestPlatform {
     explicit UploadPlatform(const std::string& documentsDirectory)
-        : documents(documentsDirectory)
+        : realDocuments(documentsDirectory)
     {
+        documentsInUse = &realDocuments;
+        imageCodecInUse = &realImageCodec;
     }
 
-    FakeScreenView view;
-    FakeHttpClient httpClient;
-    FakeCredentialStore credentialStore;
-    FakePreferences preferences;
-    FakeProgressOverlay overlay;
-    NotificationCenter notificationCenter;
-    FakeAdvertisingIdentifier advertisingIdentifier;
-    FakeDeviceIntegrityCheck deviceIntegrity;
-    FakeApplication application;
-    FakeAlertPresenter alerts;
-    FakePushService pushService;
-    FakeShareAggregator shareAggregator;
-    FileDocumentStore documents;
-    JpegImageCodec imageCodec;
-    FakePhotoLibrary photoLibrary;
-    FakeWindow window;
-    FakeImageLibrary imageLibrary;
-
-    ViewControllerEnvironment environment()
-    {
-        return ViewControllerEnvironment {
-            view,
-            httpClient,
-            credentialStore,
-            preferences,
-            overlay,
-            notificationCenter,
-            advertisingIdentifier,
-            deviceIntegrity,
-            application,
-            alerts,
-            pushService,
-            shareAggregator,
-            documents,
-            imageCodec,
-            photoLibrary,
-            [] { return std::unique_ptr<ImagePicker>(std::make_unique<FakeImagePicker>()); },
-            [this]() -> Window* { return &window; },
-            "http://127.0.0.1:8080",
-            imageLibrary,
-        };
-    }
+    FileDocumentStore realDocuments;
+    JpegImageCodec realImageCodec;
 };
 
 } // namespace
@@ -90,8 +49,8 @@ int main(int argc, char** argv)
     UploadPlatform platform(directory.get());
     const std::string path = std::string(directory.get()) + "/temp.jpg";
     {
-        const auto photo = platform.documents.readFile(argv[1]);
-        if (!photo || !platform.documents.writeAtomically(path, *photo)) {
+        const auto photo = platform.realDocuments.readFile(argv[1]);
+        if (!photo || !platform.realDocuments.writeAtomically(path, *photo)) {
             std::fprintf(stderr, "webshell-upload-bench: cannot store %s\n", argv[1]);
             return 1;
         }

@@ -31,6 +31,10 @@ struct TestPlatform {
     FakeImageLibrary imageLibrary;
     FakeImagePicker* lastPicker = nullptr;
 
+    // Real picture parts a caller may put in place of the doubles.
+    DocumentStore* documentsInUse = &documents;
+    ImageCodec* imageCodecInUse = &imageCodec;
+
     static constexpr char kOrigin[] = "http://backend.test:8080";
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
@@ -49,8 +53,8 @@ struct TestPlatform {
             alerts,
             pushService,
             shareAggregator,
-            documents,
-            imageCodec,
+            *documentsInUse,
+            *imageCodecInUse,
             photoLibrary,
             [this] {
                 auto picker = std::make_unique<FakeImagePicker>();
