@@ -43,7 +43,7 @@ TEST(MessageEscaping, ScriptLiteralGivesBackTheText)
         "\xF0\x9F\x98\x80 \xE4\xB8\xAD",
     };
     for (const auto& text : texts)
-        EXPECT_EQ(testing::evaluateScriptLiteral(escapeMessageForScript(text)), text);
+        EXPECT_EQ(testing::decodeSingleQuotedLiteral(escapeMessageForScript(text)), text);
 }
 
 } // namespace
