@@ -114,6 +114,12 @@ struct FailedAnswerCase {
     Answer answer;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const FailedAnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FailedRegistration : public RegistrationTest, public ::testing::WithParamInterface<FailedAnswerCase> { };
 
 TEST_P(FailedRegistration, LeavesTheWebViewEmptyAndStoresNothing)

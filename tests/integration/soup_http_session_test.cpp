@@ -73,6 +73,12 @@ struct AnswerCase {
     OptionalJson value;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SoupHttpSessionAnswers : public SoupHttpSessionTest, public ::testing::WithParamInterface<AnswerCase> { };
 
 TEST_P(SoupHttpSessionAnswers, CallsExactlyOneHandlerWithTheDecodedValue)

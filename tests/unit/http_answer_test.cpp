@@ -16,6 +16,12 @@ struct AnswerCase {
     OptionalJson answer;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class HttpAnswerRules : public ::testing::TestWithParam<AnswerCase> { };
 
 TEST_P(HttpAnswerRules, DecidesSuccessAndValue)

@@ -11,6 +11,12 @@ struct LanguageCase {
     std::string header;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const LanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AcceptLanguage : public ::testing::TestWithParam<LanguageCase> { };
 
 TEST_P(AcceptLanguage, FromLocaleNames)

@@ -11,6 +11,12 @@ struct StatusCase {
     bool registered;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const StatusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RegistrationStatus : public ::testing::TestWithParam<StatusCase> { };
 
 TEST_P(RegistrationStatus, CountsAsOne)

@@ -16,6 +16,12 @@ struct MachineIdCase {
     std::optional<std::string> identifier;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const MachineIdCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AdvertisingIdentifierTest : public ::testing::TestWithParam<MachineIdCase> { };
 
 TEST_P(AdvertisingIdentifierTest, FromMachineIdFile)

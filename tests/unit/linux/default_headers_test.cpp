@@ -11,6 +11,12 @@ struct FoldCase {
     std::string folded;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const FoldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FoldToASCII : public ::testing::TestWithParam<FoldCase> { };
 
 TEST_P(FoldToASCII, TransliteratesOrRemoves)

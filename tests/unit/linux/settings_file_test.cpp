@@ -20,6 +20,12 @@ struct SettingsCase {
     std::string errorNames;
 };
 
+// Cases print as their name in test listings.
+void PrintTo(const SettingsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SettingsFileErrors : public ::testing::TestWithParam<SettingsCase> { };
 
 TEST_P(SettingsFileErrors, NameTheFileAndTheKeyButNoValue)
