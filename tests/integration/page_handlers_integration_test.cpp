@@ -7,6 +7,7 @@
 #include "platform/linux/glib_ref.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/page_reports.h"
 #include "tests/support/shell_process.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
@@ -88,17 +89,7 @@ protected:
     }
 
     // The answer the page received at that step, as JSON.
-    OptionalJson answerAt(int step)
-    {
-        const auto request = backend.waitForRequest(
-            [&](const ReceivedRequest& r) {
-                return r.path == "/report" && r.queryField("step") == std::to_string(step);
-            },
-            std::chrono::seconds(30));
-        if (!request)
-            return std::nullopt;
-        return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
-    }
+    OptionalJson answerAt(int step) { return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(30)); }
 
     // A stand-in application for the made-up scheme, declared in the
     // sandbox's data folder, that writes each URL it is given to a file.

@@ -6,6 +6,7 @@
 #include "platform/json.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/page_reports.h"
 #include "tests/support/shell_process.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
@@ -125,17 +126,7 @@ protected:
         });
     }
 
-    OptionalJson answerAt(int step)
-    {
-        const auto request = backend.waitForRequest(
-            [&](const ReceivedRequest& r) {
-                return r.path == "/report" && r.queryField("step") == std::to_string(step);
-            },
-            std::chrono::seconds(60));
-        if (!request)
-            return std::nullopt;
-        return Json::parse(request->queryField("answer").value_or(""), nullptr, false);
-    }
+    OptionalJson answerAt(int step) { return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(60)); }
 
     // The shell's own desktop entry, which declares its callback schemes, and
     // the fake WeChat and QQ applications. No Sina Weibo.
