@@ -7,6 +7,9 @@
 // The tree's peak is the sum of each process's own peak (VmHWM), read until
 // the process ends; processes that WebKit leaves behind are adopted (the probe
 // is a child subreaper) and waited for, so that no run leaks into the next.
+// With --preload LIB the command runs with LIB preloaded (the start-up
+// timeline); the command finds the probe's start time, on CLOCK_MONOTONIC in
+// nanoseconds, in WEBSHELL_BENCH_START_NS.
 
 #include <poll.h>
 #include <signal.h>
@@ -102,7 +105,7 @@ void discoverDescendants(std::set<pid_t>& tree)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: webshell-bench-probe [--poll-ms N] -- COMMAND [ARG...]\n");
+    std::fprintf(stderr, "usage: webshell-bench-probe [--poll-ms N] [--preload LIB] -- COMMAND [ARG...]\n");
     return 2;
 }
 
@@ -115,6 +118,8 @@ int main(int argc, char** argv)
     for (; first < argc && std::strcmp(argv[first], "--") != 0; ++first) {
         if (std::strcmp(argv[first], "--poll-ms") == 0 && first + 1 < argc)
             pollMs = std::max(1, std::atoi(argv[++first]));
+        else if (std::strcmp(argv[first], "--preload") == 0 && first + 1 < argc)
+            setenv("LD_PRELOAD", argv[++first], 1);
         else
             return usage();
     }
@@ -124,6 +129,9 @@ int main(int argc, char** argv)
 
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto start = Clock::now();
+    setenv("WEBSHELL_BENCH_START_NS",
+        std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()).c_str(),
+        1);
     pid_t child = -1;
     if (int error = posix_spawnp(&child, command[0], nullptr, nullptr, command, environ)) {
         std::fprintf(stderr, "webshell-bench-probe: cannot start %s: %s\n", command[0], std::strerror(error));

@@ -31,9 +31,6 @@
 #include "shell/app_delegate.h"
 #include "shell/view_controller.h"
 
-#include <unistd.h>
-#include <webkit/webkit.h>
-
 #include <memory>
 #include <optional>
 
@@ -135,25 +132,6 @@ private:
             m_imageLibrary,
         });
         m_screen->viewDidLoad();
-        if (g_getenv("WEBSHELL_BENCH_EXIT_AT_LOAD"))
-            exitAtFirstFinishedLoad(window.content);
-    }
-
-    // For bench/run only: ends the process as soon as the first page load has
-    // finished and the screen has handled it (this handler is connected after
-    // the web view's own), so that start-up is timed from process start to
-    // that point and memory is read there, as for the floor program.
-    void exitAtFirstFinishedLoad(GtkFixed* content)
-    {
-        GtkWidget* webView = gtk_widget_get_first_child(GTK_WIDGET(content));
-        if (!WEBKIT_IS_WEB_VIEW(webView))
-            return;
-        auto loadChanged = +[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
-            if (event == WEBKIT_LOAD_FINISHED)
-                _exit(0);
-        };
-        m_benchExitSignal
-            = ScopedSignal(webView, g_signal_connect(webView, "load-changed", G_CALLBACK(loadChanged), nullptr));
     }
 
     void openURLs(const std::vector<std::string>& urls)
@@ -188,7 +166,6 @@ private:
     std::unique_ptr<GtkProgressOverlay> m_overlay;
     std::unique_ptr<GtkScreenView> m_screenView;
     std::unique_ptr<ViewController> m_screen;
-    ScopedSignal m_benchExitSignal;
 };
 
 } // namespace
