@@ -6,7 +6,11 @@ namespace webshell {
 
 std::unique_ptr<WebView> GtkScreenView::createWebView(const Rect& frame)
 {
-    return std::make_unique<WebKitWebViewAdapter>(frame);
+    auto webView = std::make_unique<WebKitWebViewAdapter>(frame);
+    // The screen's first load waits for the device's registration; its web
+    // process comes up meanwhile.
+    webView->startWebProcess();
+    return webView;
 }
 
 void GtkScreenView::addSubview(WebView& webView)

@@ -139,6 +139,23 @@ void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompl
         nullptr, m_cancellable.get(), evaluationFinished, new PendingEvaluation { std::move(completion) });
 }
 
+void WebKitWebViewAdapter::startWebProcess()
+{
+    // A view with a web process draws its empty page's background; one
+    // without draws nothing, and the window shows through. A clear background
+    // keeps it so until the first load.
+    if (!m_heldBackBackground) {
+        GdkRGBA background;
+        webkit_web_view_get_background_color(m_webView.get(), &background);
+        m_heldBackBackground = background;
+        const GdkRGBA clear { 0, 0, 0, 0 };
+        webkit_web_view_set_background_color(m_webView.get(), &clear);
+    }
+    // WebKit starts a view's web process for its first load or script. An
+    // empty script makes no load event, commits no page and answers nothing.
+    webkit_web_view_evaluate_javascript(m_webView.get(), "", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 void WebKitWebViewAdapter::evaluateJoinedScripts()
 {
     if (m_joinedScriptsSource)
@@ -190,6 +207,8 @@ void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gp
 {
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
+        if (const auto background = std::exchange(self->m_heldBackBackground, std::nullopt))
+            webkit_web_view_set_background_color(self->webView(), &*background);
         self->m_loadFailed = false;
         if (self->m_delegate)
             self->m_delegate->didStartLoad();

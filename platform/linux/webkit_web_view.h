@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 
+#include <optional>
 #include <string>
 
 namespace webshell {
@@ -27,6 +28,12 @@ public:
     void loadURL(const std::string& url) override;
     std::string pageURL() const override;
     void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+
+    // Starts the view's web process now rather than at its first load, so
+    // that it comes up while the caller is still busy. Nothing of it shows:
+    // no event reaches the delegate, and the view stays as undrawn as a view
+    // without a web process until its first load starts.
+    void startWebProcess();
 
     WebKitWebView* webView() const { return m_webView.get(); }
 
@@ -50,6 +57,9 @@ private:
     // WebKit reports a finished load after a failed one; the delegate hears
     // only one of the two.
     bool m_loadFailed = false;
+    // The background the page is drawn on, held back while a web process
+    // started ahead of the first load would draw it on an empty view.
+    std::optional<GdkRGBA> m_heldBackBackground;
     // The URL of the main frame's page as of its last commit. Same-document
     // changes (fragments, history.pushState) keep the origin and are not
     // followed.

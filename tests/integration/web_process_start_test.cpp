@@ -1,0 +1,147 @@
+#include "platform/linux/glib_ref.h"
+#include "platform/linux/webkit_web_view.h"
+#include "tests/support/integration_environment.h"
+#include "tests/support/main_loop_helpers.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace webshell {
+namespace {
+
+using testing::IntegrationEnvironment;
+using testing::runMainLoopUntil;
+
+// Everything the web view tells its delegate, in order.
+class EventRecorder final : public WebViewDelegate {
+public:
+    bool shouldStartLoad(const NavigationRequest& request) override
+    {
+        events.push_back("navigation " + request.url);
+        return true;
+    }
+    void didStartLoad() override { events.push_back("start"); }
+    void didFinishLoad() override { events.push_back("finish"); }
+    void didFailLoad(const std::string& error) override { events.push_back("fail " + error); }
+
+    std::vector<std::string> events;
+};
+
+// Whether a WebKit web process runs among this process's descendants; in a
+// sandbox it is a grandchild or further down.
+bool webProcessIsRunning()
+{
+    std::map<pid_t, pid_t> parents;
+    std::vector<pid_t> webProcesses;
+    std::unique_ptr<GDir, decltype(&g_dir_close)> proc(g_dir_open("/proc", 0, nullptr), g_dir_close);
+    if (!proc)
+        return false;
+    while (const char* entry = g_dir_read_name(proc.get())) {
+        if (!g_ascii_isdigit(entry[0]))
+            continue;
+        GUnique<char> path(g_build_filename("/proc", entry, "stat", nullptr));
+        GUniqueOutPtr<char> stat;
+        if (!g_file_get_contents(path.get(), &stat.outPtr(), nullptr, nullptr))
+            continue;
+        // "pid (name) state parent ...": the name may hold anything but is
+        // closed by the last parenthesis.
+        const std::string text = stat.get();
+        const auto open = text.find('(');
+        const auto close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > text.size())
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry));
+        parents[pid] = static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
+        // The kernel keeps 15 characters of a process's name.
+        if (text.compare(open + 1, 15, "WebKitWebProces") == 0)
+            webProcesses.push_back(pid);
+    }
+    for (pid_t pid : webProcesses) {
+        for (auto parent = parents.find(pid); parent != parents.end(); parent = parents.find(parent->second)) {
+            if (parent->second == getpid())
+                return true;
+        }
+    }
+    return false;
+}
+
+// The alpha of the view's own drawing in the middle of its visible area.
+std::optional<int> alphaInTheMiddle(WebKitWebView* view)
+{
+    GRef<GdkTexture> snapshot;
+    bool answered = false;
+    struct Request {
+        GRef<GdkTexture>* snapshot;
+        bool* answered;
+    } request { &snapshot, &answered };
+    webkit_web_view_get_snapshot(
+        view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* request = static_cast<Request*>(data);
+            *request->snapshot
+                = adoptGRef(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+            *request->answered = true;
+        },
+        &request);
+    if (!runMainLoopUntil([&] { return answered; }) || !snapshot)
+        return std::nullopt;
+    const int width = gdk_texture_get_width(snapshot.get());
+    const int height = gdk_texture_get_height(snapshot.get());
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+    gdk_texture_download(snapshot.get(), pixels.data(), static_cast<gsize>(width) * 4);
+    // GDK_MEMORY_DEFAULT: four bytes a pixel, alpha last in memory.
+    const std::size_t middle = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
+    return pixels[middle + 3];
+}
+
+// A web view whose web process is started ahead of its first load (as the
+// screen's is, while the device registers) must not show that: its delegate,
+// which the page bridge and the screen hear through, sees the first load's
+// events and nothing before them, and the view stays as undrawn as a view
+// without a web process, so that a registration that fails leaves it empty.
+TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
+{
+    ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+    ASSERT_TRUE(gtk_init_check());
+    ASSERT_FALSE(webProcessIsRunning());
+    WebKitWebViewAdapter adapter(Rect { 0, 0, 200, 200 });
+    EventRecorder recorder;
+    adapter.setDelegate(&recorder);
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_child(window, GTK_WIDGET(adapter.webView()));
+    gtk_window_present(window);
+
+    adapter.startWebProcess();
+    ASSERT_TRUE(runMainLoopUntil(webProcessIsRunning));
+    // Whatever the start brings reaches this process before the answer to a
+    // later script does.
+    std::optional<std::string> state;
+    adapter.evaluateScript("document.readyState", [&](std::optional<std::string> answer) { state = answer; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return state.has_value(); }));
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(adapter.pageURL(), "");
+    EXPECT_EQ(webkit_web_view_get_uri(adapter.webView()), nullptr);
+    EXPECT_EQ(alphaInTheMiddle(adapter.webView()), 0);
+
+    const std::string page = "data:text/html,<p>page</p>";
+    adapter.loadURL(page);
+    ASSERT_TRUE(runMainLoopUntil([&] { return recorder.events.size() >= 3; }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "navigation " + page, "start", "finish" }));
+    EXPECT_EQ(adapter.pageURL(), page);
+    // The page is drawn on the usual opaque background.
+    EXPECT_EQ(alphaInTheMiddle(adapter.webView()), 255);
+    adapter.setDelegate(nullptr);
+    gtk_window_destroy(window);
+}
+
+} // namespace
+} // namespace webshell
