@@ -10,6 +10,7 @@
 // name. A failed page load ends the process with status 1.
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <libsoup/soup.h>
@@ -114,7 +115,8 @@ std::string programName(const char* path)
 }
 
 // With WEBSHELL_BENCH_SMAPS set, the process's memory map at the load's
-// finish is copied to that file, for bench/memory-by-mapping.
+// finish is copied to that file, and the heap's arenas to that file with
+// ".malloc" behind its name, for bench/run memory-map.
 void keepMemoryMap()
 {
     const char* path = std::getenv("WEBSHELL_BENCH_SMAPS");
@@ -125,6 +127,12 @@ void keepMemoryMap()
     if (g_file_get_contents("/proc/self/smaps", &contents, &length, nullptr))
         g_file_set_contents(path, contents, static_cast<gssize>(length), nullptr);
     g_free(contents);
+    // Where the heap's memory lies: one arena per thread that allocated.
+    const std::string mallocPath = std::string(path) + ".malloc";
+    if (FILE* file = std::fopen(mallocPath.c_str(), "w")) {
+        malloc_info(0, file);
+        std::fclose(file);
+    }
 }
 
 void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer)
@@ -235,6 +243,13 @@ GBytes* soup_session_send_and_read_finish(SoupSession* session, GAsyncResult* re
 {
     return around<decltype(soup_session_send_and_read_finish)>(
         "soup_session_send_and_read_finish", "answer_read", session, result, error);
+}
+
+gboolean g_file_set_contents_full(const gchar* filename, const gchar* contents, gssize length,
+    GFileSetContentsFlags flags, int mode, GError** error)
+{
+    return around<decltype(g_file_set_contents_full)>(
+        "g_file_set_contents_full", "file_write", filename, contents, length, flags, mode, error);
 }
 
 int mosquitto_lib_init()
