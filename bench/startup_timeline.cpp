@@ -10,10 +10,10 @@
 // name. A failed page load ends the process with status 1.
 
 #include <dlfcn.h>
-#include <malloc.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
 #include <libsoup/soup.h>
+#include <malloc.h>
 #include <mosquitto.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
@@ -245,11 +245,18 @@ GBytes* soup_session_send_and_read_finish(SoupSession* session, GAsyncResult* re
         "soup_session_send_and_read_finish", "answer_read", session, result, error);
 }
 
-gboolean g_file_set_contents_full(const gchar* filename, const gchar* contents, gssize length,
-    GFileSetContentsFlags flags, int mode, GError** error)
+gboolean g_file_set_contents_full(
+    const gchar* filename, const gchar* contents, gssize length, GFileSetContentsFlags flags, int mode, GError** error)
 {
     return around<decltype(g_file_set_contents_full)>(
         "g_file_set_contents_full", "file_write", filename, contents, length, flags, mode, error);
+}
+
+// A JavaScript context in this process: WebKit makes one for the first
+// script answer it hands over.
+void* JSGlobalContextCreate(void* globalObjectClass)
+{
+    return around<void*(void*)>("JSGlobalContextCreate", "javascript_context", globalObjectClass);
 }
 
 int mosquitto_lib_init()
