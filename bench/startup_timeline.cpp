@@ -9,6 +9,8 @@
 // that happens more than once is noted each time, with a number behind its
 // name. A failed page load ends the process with status 1.
 
+#include "platform/linux/glib_ref.h"
+
 #include <dlfcn.h>
 #include <gio/gio.h>
 #include <libsecret/secret.h>
@@ -108,8 +110,7 @@ std::string programName(const char* path)
     const char* slash = path ? std::strrchr(path, '/') : nullptr;
     std::string name = slash ? slash + 1 : (path ? path : "unknown");
     for (char& c : name) {
-        if (!g_ascii_isalnum(c))
-            c = '_';
+        c = g_ascii_isalnum(c) ? g_ascii_tolower(c) : '_';
     }
     return name;
 }
@@ -122,11 +123,10 @@ void keepMemoryMap()
     const char* path = std::getenv("WEBSHELL_BENCH_SMAPS");
     if (!path)
         return;
-    gchar* contents = nullptr;
+    webshell::GUniqueOutPtr<char> contents;
     gsize length = 0;
-    if (g_file_get_contents("/proc/self/smaps", &contents, &length, nullptr))
-        g_file_set_contents(path, contents, static_cast<gssize>(length), nullptr);
-    g_free(contents);
+    if (g_file_get_contents("/proc/self/smaps", &contents.outPtr(), &length, nullptr))
+        g_file_set_contents(path, contents.get(), static_cast<gssize>(length), nullptr);
     // Where the heap's memory lies: one arena per thread that allocated.
     const std::string mallocPath = std::string(path) + ".malloc";
     if (FILE* file = std::fopen(mallocPath.c_str(), "w")) {
