@@ -1,19 +1,16 @@
-// The upload benchmark's shell side: the screen's uploadImage on a stored
-// picture, with the shell's JPEG codec and documents folder; the HTTP session
-// only records the request it is handed. It prints
+// The upload benchmark's shell side: the screen's uploadImage on a photo's
+// JPEG bytes, with the shell's JPEG codec; the HTTP session only records the
+// request it is handed. It prints
 //   RESULT ms=<time> growth_kib=<peak memory growth> body_bytes=<request body length>
-// timed from the call of uploadImage to its return, which comes once the
-// request has been handed to the session.
+// timed, as the floor is, from reading the photo's file to the return of
+// uploadImage, which comes once the request has been handed to the session.
 
 #include "bench/process_memory.h"
-#include "platform/linux/file_document_store.h"
-#include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/test_platform.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,16 +20,10 @@ namespace {
 using namespace webshell;
 using namespace webshell::testing;
 
-// The screen's surroundings: the real picture parts, doubles for the rest.
+// The screen's surroundings: the real JPEG codec, doubles for the rest.
 struct UploadPlatform : TestPlatform {
-    explicit UploadPlatform(const std::string& documentsDirectory)
-        : realDocuments(documentsDirectory)
-    {
-        documentsInUse = &realDocuments;
-        imageCodecInUse = &realImageCodec;
-    }
+    UploadPlatform() { imageCodecInUse = &realImageCodec; }
 
-    FileDocumentStore realDocuments;
     JpegImageCodec realImageCodec;
 };
 
@@ -44,28 +35,24 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: webshell-upload-bench PHOTO.jpg\n");
         return 2;
     }
-    // The stored picture is a copy of the given one in a fresh documents folder.
-    GUnique<char> directory(g_dir_make_tmp("webshell-upload-bench-XXXXXX", nullptr));
-    UploadPlatform platform(directory.get());
-    const std::string path = std::string(directory.get()) + "/temp.jpg";
-    {
-        const auto photo = platform.realDocuments.readFile(argv[1]);
-        if (!photo || !platform.realDocuments.writeAtomically(path, *photo)) {
-            std::fprintf(stderr, "webshell-upload-bench: cannot store %s\n", argv[1]);
-            return 1;
-        }
-    }
+    UploadPlatform platform;
     ViewController screen(platform.environment());
     screen.viewDidLoad();
 
     bench::PeakMemoryGrowth growth;
     const auto start = std::chrono::steady_clock::now();
-    screen.uploadImage(path, "jpg");
+    gchar* contents = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(argv[1], &contents, &size, nullptr)) {
+        std::fprintf(stderr, "webshell-upload-bench: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string photo(contents, size);
+    g_free(contents);
+    screen.uploadImage(std::move(photo), "jpg");
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const long growthKiB = growth.kibSoFar();
 
-    g_unlink(path.c_str());
-    g_rmdir(directory.get());
     const auto& requests = platform.httpClient.lastSession->requests;
     if (requests.empty() || requests.back().method != "POST") {
         std::fprintf(stderr, "webshell-upload-bench: no upload request was sent\n");

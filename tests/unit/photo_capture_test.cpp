@@ -173,7 +173,7 @@ TEST_F(PhotoCapture, CancelOnlyDismisses)
     EXPECT_TRUE(uploads().empty());
 }
 
-TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsWhatTheFileHolds)
+TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsNothing)
 {
     screen.addCamera();
     finishPick(std::nullopt);
