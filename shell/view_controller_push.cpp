@@ -13,14 +13,6 @@ namespace {
 
 constexpr char kAliasPrefix[] = "pmr_tag_";
 
-// The console form of a value: a text as it is, anything else as JSON.
-std::string textForm(const OptionalJson& value)
-{
-    if (value && value->is_string())
-        return value->get<std::string>();
-    return describe(value);
-}
-
 } // namespace
 
 void ViewController::observePushNotifications()
@@ -62,7 +54,7 @@ void ViewController::networkDidClose(const Notification&)
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(textForm(notification.userInfo));
+    consoleLog(consoleText(notification.userInfo));
     consoleLog("已注册");
 }
 
@@ -88,7 +80,7 @@ void ViewController::networkDidLogin(const Notification&)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + textForm(notification.userInfo));
+    consoleLog("userInfo=" + consoleText(notification.userInfo));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -99,7 +91,7 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(textForm(error));
+    consoleLog(consoleText(error));
 }
 
 void ViewController::tagsAliasCallback(

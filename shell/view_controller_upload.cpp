@@ -88,7 +88,7 @@ void ViewController::uploadDidSucceed(const OptionalJson& answer)
         if (const auto success = answer->find("success"); success != answer->end())
             imageURL = *success;
     }
-    consoleLog(describe(imageURL));
+    consoleLog(consoleText(imageURL));
     if (imageURL)
         _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }

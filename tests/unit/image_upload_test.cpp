@@ -201,7 +201,7 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
         const char* loggedValue;
         OptionalJson imageURL;
     } cases[] = {
-        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "\"http://img.test/a.jpg\"",
+        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "http://img.test/a.jpg",
             Json("http://img.test/a.jpg") },
         { Json { { "success", 42 } }, "42", Json(42) },
         { Json { { "success", nullptr } }, "null", Json(nullptr) },
