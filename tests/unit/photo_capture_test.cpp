@@ -121,6 +121,7 @@ TEST_F(PhotoCapture, LibraryPictureIsNamedAfterItsFileOnceTheLibraryAnswers)
         { "x.PNG", "temp.png", "PNG" },
         { "no full stop", "temp.", "" },
         { "archive.tar.Gz", "temp.gz", "Gz" },
+        { "Φωτο.ÄΣ", "temp.äς", "ÄΣ" },
         // A name that looks like a path names no folder.
         { "photo./../evil", "temp.", "" },
     };
