@@ -147,10 +147,13 @@ TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
 
     ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "拍照"); }));
     GtkWidget* window = GTK_WIDGET(picker.windowForTesting());
-    // The shutter opens once the first frame is on screen.
+    // The shutter opens, and takes the focus, once the first frame is on
+    // screen; until then the focus is on the cancel button, which a key sent
+    // too early, as on a busy machine, would press.
     ASSERT_TRUE(runMainLoopUntil([&] {
         GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(window));
-        return focused && gtk_widget_get_sensitive(focused);
+        return GTK_IS_BUTTON(focused) && !g_strcmp0(gtk_button_get_label(GTK_BUTTON(focused)), "拍照")
+            && gtk_widget_get_sensitive(focused);
     }));
     ASSERT_TRUE(focus(window));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
