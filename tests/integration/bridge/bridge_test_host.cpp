@@ -32,6 +32,8 @@ BridgeTestHost::BridgeTestHost(const std::string& trustedOrigin)
     : m_webView(Rect { 0, 20, 800, 600 })
     , m_window(GTK_WINDOW(gtk_window_new()))
 {
+    m_gone.watch(m_window);
+    m_gone.watch(m_webView.webView());
     gtk_window_set_default_size(m_window, 800, 620);
     gtk_window_set_child(m_window, GTK_WIDGET(m_webView.webView()));
     gtk_window_present(m_window);
