@@ -170,7 +170,7 @@ void ViewController::registrationDidFail(const HttpError& error)
     // The web view stays empty, so this line is all that tells why. The
     // error names the status, the content type or the transport failure,
     // never the answer's body.
-    consoleLog("registration failed: " + error.description);
+    consoleLog("registration failed: " + formatLogValue(error.description));
 }
 
 } // namespace webshell
