@@ -2,6 +2,7 @@
 // once the device has logged in, gives it the user's alias.
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "shell/registration.h"
@@ -54,7 +55,7 @@ void ViewController::networkDidClose(const Notification&)
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(consoleText(notification.userInfo));
+    consoleLog(formatLogValue(consoleText(notification.userInfo)));
     consoleLog("已注册");
 }
 
@@ -80,7 +81,7 @@ void ViewController::networkDidLogin(const Notification&)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + consoleText(notification.userInfo));
+    consoleLog("userInfo=" + formatLogValue(consoleText(notification.userInfo)));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -91,14 +92,15 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(consoleText(error));
+    consoleLog(formatLogValue(consoleText(error)));
 }
 
 void ViewController::tagsAliasCallback(
     std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
 {
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
-    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText + ", \nalias: " + alias + "\n");
+    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + formatLogValue(tagsText)
+        + ", \nalias: " + formatLogValue(alias) + "\n");
 }
 
 } // namespace webshell

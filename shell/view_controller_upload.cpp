@@ -3,6 +3,7 @@
 #include "platform/documents.h"
 #include "platform/http_session.h"
 #include "platform/image_codec.h"
+#include "platform/log_value.h"
 #include "platform/multipart_form.h"
 #include "platform/progress_overlay.h"
 #include "shell/backend.h"
@@ -40,8 +41,8 @@ void ViewController::saveImage(
     const std::string path = m_env.documents.documentsDirectory() + "/" + name;
     auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
     if (bytes && m_env.documents.writeAtomically(path, *bytes))
-        consoleLog("filePath=" + path);
-    consoleLog("imageFileName=" + name);
+        consoleLog("filePath=" + formatLogValue(path));
+    consoleLog("imageFileName=" + formatLogValue(name));
 
     // The picture just picked goes out from its bytes in memory, whether or
     // not they could be stored: a failed write leaves an earlier picture of
@@ -81,21 +82,21 @@ void ViewController::uploadImage(std::optional<std::string> bytes, const std::st
 void ViewController::uploadDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog(describe(answer));
+    consoleLog(formatLogValue(describe(answer)));
 
     OptionalJson imageURL;
     if (answer && answer->is_object()) {
         if (const auto success = answer->find("success"); success != answer->end())
             imageURL = *success;
     }
-    consoleLog(consoleText(imageURL));
+    consoleLog(formatLogValue(consoleText(imageURL)));
     if (imageURL)
         _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }
 
 void ViewController::uploadDidFail(const HttpError& error)
 {
-    consoleLog(error.description);
+    consoleLog(formatLogValue(error.description));
     m_env.overlay.showError(kUploadFailedText);
 }
 
