@@ -81,7 +81,8 @@ public:
     void addCamera();
     void openPicLibrary();
     void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
-    void uploadImage(const std::string& path, const std::string& imageExtension);
+    // Uploads the picture's JPEG bytes; none shows the upload's failure.
+    void uploadImage(std::optional<std::string> bytes, const std::string& imageExtension);
 
     void copyString(const std::string& text);
     // The "UMShareWithMode" handler's work once it has answered the page.
@@ -119,7 +120,7 @@ private:
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
-    void registrationDidFail();
+    void registrationDidFail(const HttpError& error);
     void sendJailBreakFlag();
     void registerPageHandlers();
     void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
