@@ -1,5 +1,6 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/webkit_web_view.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 
@@ -7,11 +8,13 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,15 +39,15 @@ public:
     std::vector<std::string> events;
 };
 
-// Whether a WebKit web process runs among this process's descendants; in a
-// sandbox it is a grandchild or further down.
-bool webProcessIsRunning()
+// The WebKit web processes among this process's descendants; in a sandbox
+// each is a grandchild or further down.
+std::set<pid_t> webProcesses()
 {
     std::map<pid_t, pid_t> parents;
-    std::vector<pid_t> webProcesses;
+    std::vector<pid_t> candidates;
     std::unique_ptr<GDir, decltype(&g_dir_close)> proc(g_dir_open("/proc", 0, nullptr), g_dir_close);
     if (!proc)
-        return false;
+        return {};
     while (const char* entry = g_dir_read_name(proc.get())) {
         if (!g_ascii_isdigit(entry[0]))
             continue;
@@ -63,41 +66,45 @@ bool webProcessIsRunning()
         parents[pid] = static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
         // The kernel keeps 15 characters of a process's name.
         if (text.compare(open + 1, 15, "WebKitWebProces") == 0)
-            webProcesses.push_back(pid);
+            candidates.push_back(pid);
     }
-    for (pid_t pid : webProcesses) {
+    std::set<pid_t> found;
+    for (pid_t pid : candidates) {
         for (auto parent = parents.find(pid); parent != parents.end(); parent = parents.find(parent->second)) {
-            if (parent->second == getpid())
-                return true;
+            if (parent->second == getpid()) {
+                found.insert(pid);
+                break;
+            }
         }
     }
-    return false;
+    return found;
 }
 
 // The alpha of the view's own drawing in the middle of its visible area.
 std::optional<int> alphaInTheMiddle(WebKitWebView* view)
 {
-    GRef<GdkTexture> snapshot;
-    bool answered = false;
-    struct Request {
-        GRef<GdkTexture>* snapshot;
-        bool* answered;
-    } request { &snapshot, &answered };
+    // Shared with the callback, which may come after a time-out.
+    struct Snapshot {
+        GRef<GdkTexture> texture;
+        bool answered = false;
+    };
+    auto snapshot = std::make_shared<Snapshot>();
     webkit_web_view_get_snapshot(
         view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* request = static_cast<Request*>(data);
-            *request->snapshot
+            std::unique_ptr<std::shared_ptr<Snapshot>> snapshot(static_cast<std::shared_ptr<Snapshot>*>(data));
+            (*snapshot)->texture
                 = adoptGRef(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
-            *request->answered = true;
+            (*snapshot)->answered = true;
         },
-        &request);
-    if (!runMainLoopUntil([&] { return answered; }) || !snapshot)
+        new std::shared_ptr<Snapshot>(snapshot));
+    if (!runMainLoopUntil([&] { return snapshot->answered; }) || !snapshot->texture)
         return std::nullopt;
-    const int width = gdk_texture_get_width(snapshot.get());
-    const int height = gdk_texture_get_height(snapshot.get());
+    GdkTexture* texture = snapshot->texture.get();
+    const int width = gdk_texture_get_width(texture);
+    const int height = gdk_texture_get_height(texture);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-    gdk_texture_download(snapshot.get(), pixels.data(), static_cast<gsize>(width) * 4);
+    gdk_texture_download(texture, pixels.data(), static_cast<gsize>(width) * 4);
     // GDK_MEMORY_DEFAULT: four bytes a pixel, alpha last in memory.
     const std::size_t middle = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
     return pixels[middle + 3];
@@ -112,16 +119,22 @@ TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
 {
     ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
     ASSERT_TRUE(gtk_init_check());
-    ASSERT_FALSE(webProcessIsRunning());
+    const std::set<pid_t> earlierWebProcesses = webProcesses();
+    testing::FinalizationWatch gone;
     WebKitWebViewAdapter adapter(Rect { 0, 0, 200, 200 });
     EventRecorder recorder;
     adapter.setDelegate(&recorder);
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gone.watch(adapter.webView());
+    gone.watch(window);
     gtk_window_set_child(window, GTK_WIDGET(adapter.webView()));
     gtk_window_present(window);
 
     adapter.startWebProcess();
-    ASSERT_TRUE(runMainLoopUntil(webProcessIsRunning));
+    ASSERT_TRUE(runMainLoopUntil([&] {
+        const std::set<pid_t> now = webProcesses();
+        return std::any_of(now.begin(), now.end(), [&](pid_t pid) { return !earlierWebProcesses.count(pid); });
+    }));
     // Whatever the start brings reaches this process before the answer to a
     // later script does.
     std::optional<std::string> state;
