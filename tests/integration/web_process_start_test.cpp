@@ -1,5 +1,6 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/webkit_web_view.h"
+#include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
@@ -22,22 +23,8 @@ namespace webshell {
 namespace {
 
 using testing::IntegrationEnvironment;
+using testing::RecordingWebViewDelegate;
 using testing::runMainLoopUntil;
-
-// Everything the web view tells its delegate, in order.
-class EventRecorder final : public WebViewDelegate {
-public:
-    bool shouldStartLoad(const NavigationRequest& request) override
-    {
-        events.push_back("navigation " + request.url);
-        return true;
-    }
-    void didStartLoad() override { events.push_back("start"); }
-    void didFinishLoad() override { events.push_back("finish"); }
-    void didFailLoad(const std::string& error) override { events.push_back("fail " + error); }
-
-    std::vector<std::string> events;
-};
 
 // The WebKit web processes among this process's descendants; in a sandbox
 // each is a grandchild or further down.
@@ -122,7 +109,7 @@ TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
     const std::set<pid_t> earlierWebProcesses = webProcesses();
     testing::FinalizationWatch gone;
     WebKitWebViewAdapter adapter(Rect { 0, 0, 200, 200 });
-    EventRecorder recorder;
+    RecordingWebViewDelegate recorder;
     adapter.setDelegate(&recorder);
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gone.watch(adapter.webView());
@@ -148,7 +135,7 @@ TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
     const std::string page = "data:text/html,<p>page</p>";
     adapter.loadURL(page);
     ASSERT_TRUE(runMainLoopUntil([&] { return recorder.events.size() >= 3; }));
-    EXPECT_EQ(recorder.events, (std::vector<std::string> { "navigation " + page, "start", "finish" }));
+    EXPECT_EQ(recorder.events, (std::vector<std::string> { "should:" + page, "start", "finish" }));
     EXPECT_EQ(adapter.pageURL(), page);
     // The page is drawn on the usual opaque background.
     EXPECT_EQ(alphaInTheMiddle(adapter.webView()), 255);

@@ -15,28 +15,14 @@ namespace {
 using testing::ConsoleCapture;
 using testing::deliveredMessages;
 using testing::FakeWebView;
+// Records what reaches the screen's side of the bridge.
+using RecordingReceiver = testing::RecordingWebViewDelegate;
 
 constexpr char kTrustedOrigin[] = "http://backend.test:8080";
 constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
 constexpr char kFetchStatement[] = "ShellBridge._fetchQueue();";
 constexpr char kBridgeLoaded[] = "shellbridge://__BRIDGE_LOADED__";
 constexpr char kQueueMessage[] = "shellbridge://__QUEUE_MESSAGE__";
-
-// Records what reaches the screen's side of the bridge.
-class RecordingReceiver final : public WebViewDelegate {
-public:
-    bool shouldStartLoad(const NavigationRequest& request) override
-    {
-        events.push_back("should:" + request.url);
-        return allow;
-    }
-    void didStartLoad() override { events.push_back("start"); }
-    void didFinishLoad() override { events.push_back("finish"); }
-    void didFailLoad(const std::string& error) override { events.push_back("fail:" + error); }
-
-    bool allow = true;
-    std::vector<std::string> events;
-};
 
 class PageBridgeTest : public ::testing::Test {
 protected:
@@ -346,7 +332,7 @@ TEST_F(PageBridgeTest, MessagesForAPageOutsideTheOriginAreDropped)
     loadBridge();
     const std::size_t evaluationsBefore = webView.evaluatedScripts.size();
     webView.currentPageURL = "http://evil.test/";
-    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } }, [](const OptionalJson&) { });
+    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } }, [](const OptionalJson&) {});
     EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore);
     EXPECT_EQ(console.lines.size(), 1u);
 

@@ -73,6 +73,24 @@ private:
     Rect m_frame;
 };
 
+// A web view delegate that records what reaches it, in order: "should:URL"
+// for each navigation question (answered with `allow`), "start", "finish"
+// and "fail:ERROR".
+class RecordingWebViewDelegate final : public WebViewDelegate {
+public:
+    bool shouldStartLoad(const NavigationRequest& request) override
+    {
+        events.push_back("should:" + request.url);
+        return allow;
+    }
+    void didStartLoad() override { events.push_back("start"); }
+    void didFinishLoad() override { events.push_back("finish"); }
+    void didFailLoad(const std::string& error) override { events.push_back("fail:" + error); }
+
+    bool allow = true;
+    std::vector<std::string> events;
+};
+
 class FakeScreenView final : public ScreenView {
 public:
     explicit FakeScreenView(Rect frame = { 0, 0, 375, 667 })
