@@ -232,17 +232,17 @@ gboolean secret_service_store_sync(SecretService* service, const SecretSchema* s
         attributes, collection, label, value, cancellable, error);
 }
 
-void soup_session_send_and_read_async(SoupSession* session, SoupMessage* message, int priority,
-    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data)
+void soup_session_send_async(SoupSession* session, SoupMessage* message, int priority, GCancellable* cancellable,
+    GAsyncReadyCallback callback, gpointer data)
 {
-    around<decltype(soup_session_send_and_read_async)>(
-        "soup_session_send_and_read_async", "request_sent", session, message, priority, cancellable, callback, data);
+    around<decltype(soup_session_send_async)>(
+        "soup_session_send_async", "request_sent", session, message, priority, cancellable, callback, data);
 }
 
-GBytes* soup_session_send_and_read_finish(SoupSession* session, GAsyncResult* result, GError** error)
+GInputStream* soup_session_send_finish(SoupSession* session, GAsyncResult* result, GError** error)
 {
-    return around<decltype(soup_session_send_and_read_finish)>(
-        "soup_session_send_and_read_finish", "answer_read", session, result, error);
+    return around<decltype(soup_session_send_finish)>(
+        "soup_session_send_finish", "answer_headers_read", session, result, error);
 }
 
 gboolean g_file_set_contents_full(
