@@ -152,7 +152,12 @@ void WebKitWebViewAdapter::startWebProcess()
         webkit_web_view_set_background_color(m_webView.get(), &clear);
     }
     // WebKit starts a view's web process for its first load or script. An
-    // empty script makes no load event, commits no page and answers nothing.
+    // empty script makes no load event and commits no page. Its answer, a
+    // value like any script's, makes WebKit set up the JavaScript context it
+    // keeps in this process for script values (about 6 MiB, which a view
+    // that never loads a page would not need): now, while the main thread
+    // waits for the web process, rather than during the first load, at the
+    // page bridge's first script.
     webkit_web_view_evaluate_javascript(m_webView.get(), "", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
