@@ -51,7 +51,13 @@ void ViewController::viewDidLoad()
     _webView->setBounces(false);
     m_env.view.addSubview(*_webView);
 
-    sendRegistrationRequest(deviceIdentifierStep());
+    // Without its own identifier the device would register as "(null)" and
+    // share that account with every other such device: it stays
+    // unregistered, as after a failed registration.
+    if (const auto deviceIdentifier = deviceIdentifierStep())
+        sendRegistrationRequest(*deviceIdentifier);
+    else
+        m_env.overlay.dismiss();
 
     // From here on the web view's events reach the screen through the bridge,
     // which answers its own signal URLs itself.
@@ -123,18 +129,23 @@ std::optional<std::string> ViewController::deviceIdentifierStep()
     // that cannot be read (locked, unreachable) may hold one, and it must
     // never be replaced.
     const auto first = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    if (first.status == CredentialStore::ReadStatus::NotFound)
+    if (first.status == CredentialStore::ReadStatus::NotFound) {
         saveUUID();
+    } else if (first.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store cannot be read, and may hold its identifier");
+        return std::nullopt;
+    }
 
     const auto second = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    std::optional<std::string> identifier;
-    if (second.status == CredentialStore::ReadStatus::Found)
-        identifier = second.value;
-    consoleLog("UUID=" + identifier.value_or("(null)"));
-    return identifier;
+    if (second.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store keeps no device identifier");
+        return std::nullopt;
+    }
+    consoleLog("UUID=" + second.value);
+    return second.value;
 }
 
-void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+void ViewController::sendRegistrationRequest(const std::string& deviceIdentifier)
 {
     const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
@@ -161,6 +172,7 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
     consoleLog("pmr_tag_" + userId);
+    registrationDidStoreUserId(userId);
 }
 
 void ViewController::registrationDidFail()

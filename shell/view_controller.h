@@ -116,8 +116,13 @@ private:
 
     void observePushNotifications();
     void stopObservingPushNotifications();
+    // Gives the push service the user's alias, when it has a registration id
+    // and there is a user.
+    void setPushAlias(const std::optional<std::string>& userId);
+    // A registration has stored a user id.
+    void registrationDidStoreUserId(const std::string& userId);
     std::optional<std::string> deviceIdentifierStep();
-    void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
+    void sendRegistrationRequest(const std::string& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
     void registrationDidFail();
     void sendJailBreakFlag();
@@ -129,6 +134,9 @@ private:
 
     ViewControllerEnvironment m_env;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;
+    // Between a login and the close of that connection: the push service
+    // takes an alias only then.
+    bool m_pushLoggedIn = false;
     // Alias results come from the push service, which outlives the screen;
     // they reach the screen only while this exists.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/credential_store.h"
+#include "platform/linux/glib_ref.h"
+
+#include <libsecret/secret.h>
+
+namespace webshell {
+
+// The schema of the items this application keeps: attributes `service` and
+// `account`, one item per pair.
+const SecretSchema* credentialSchema();
+
+// Credentials in the Secret Service (GNOME Keyring, KWallet, KeePassXC...) of
+// the session bus. A session without one is told apart from a service that
+// fails: it reads as Unavailable, and is not asked again in this process.
+class SecretServiceCredentialStore final : public CredentialStore {
+public:
+    ReadResult read(const std::string& service, const std::string& account) override;
+    bool write(const std::string& text, const std::string& service, const std::string& account) override;
+
+    // Whether this session has been found to have no Secret Service.
+    bool isUnreachable() const { return m_unreachable; }
+
+private:
+    // The Secret Service, once reached; nothing when the session has none or
+    // it failed this time (then m_unreachable tells which).
+    SecretService* secretService();
+
+    bool m_unreachable = false;
+    GRef<SecretService> m_service;
+};
+
+} // namespace webshell
