@@ -6,6 +6,7 @@
 
 #include "platform/linux/soup_http_session.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/reserved_port.h"
 #include "tools/dev-backend/dev_backend.h"
 
 #include <gio/gio.h>
@@ -50,20 +51,6 @@ struct Outcome {
     }
 };
 
-// A port on 127.0.0.1 that nothing listens on: one the system handed out and
-// that was closed again at once.
-std::uint16_t closedPort()
-{
-    GRef<GSocket> socket
-        = adoptGRef(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
-    GRef<GSocketAddress> any = adoptGRef(g_inet_socket_address_new_from_string("127.0.0.1", 0));
-    g_socket_bind(socket.get(), any.get(), FALSE, nullptr);
-    GRef<GSocketAddress> bound = adoptGRef(g_socket_get_local_address(socket.get(), nullptr));
-    const auto port = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound.get()));
-    g_socket_close(socket.get(), nullptr);
-    return port;
-}
-
 class BackendFaults : public ::testing::Test {
 protected:
     BackendFaults() { session.setAcceptableContentTypes(kAccepted); }
@@ -86,9 +73,10 @@ protected:
 
 TEST_F(BackendFaults, BackendNotRunningFailsTheRequestOnce)
 {
+    const testing::ReservedPort closed;
     Outcome outcome;
     session.GET(
-        "http://127.0.0.1:" + std::to_string(closedPort()) + "/pellimora/index.php/Api/MyInfo/registerUserByIos",
+        "http://127.0.0.1:" + std::to_string(closed.number()) + "/pellimora/index.php/Api/MyInfo/registerUserByIos",
         outcome.success(), outcome.failure());
     finish(outcome);
     EXPECT_EQ(outcome.failureCalls, 1);

@@ -1,4 +1,5 @@
 #include "platform/linux/webkit_web_view.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 
@@ -32,9 +33,12 @@ TEST(WebKitWebViewAdapter, ScriptsRunInOrderAndAThrowingOneStopsOnlyItself)
 {
     ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
     ASSERT_TRUE(gtk_init_check());
+    testing::FinalizationWatch gone;
     WebKitWebViewAdapter adapter(Rect { 0, 0, 200, 200 });
     WebView& view = adapter;
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gone.watch(adapter.webView());
+    gone.watch(window);
     gtk_window_set_child(window, GTK_WIDGET(adapter.webView()));
     gtk_window_present(window);
     LoadWatcher watcher;
