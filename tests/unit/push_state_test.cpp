@@ -170,7 +170,10 @@ TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
                 break;
             }
         }
-        EXPECT_EQ(aliasRequestsOf(platform.pushService), c.aliases) << c.name;
+        const Lines aliases = aliasRequestsOf(platform.pushService);
+        EXPECT_EQ(aliases, c.aliases) << c.name;
+        if (aliases != c.aliases)
+            continue;
 
         // Every request reports to the screen's one result callback.
         ConsoleCapture console;
