@@ -8,11 +8,6 @@ namespace webshell {
 
 namespace {
 
-struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-using SecretValueRef = std::unique_ptr<SecretValue, SecretValueDeleter>;
-
 struct ObjectListDeleter {
     void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
 };

@@ -5,7 +5,15 @@
 
 #include <libsecret/secret.h>
 
+#include <memory>
+
 namespace webshell {
+
+// Owns one reference to a secret value, which is no GObject.
+struct SecretValueDeleter {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValueRef = std::unique_ptr<SecretValue, SecretValueDeleter>;
 
 // The schema of the items this application keeps: attributes `service` and
 // `account`, one item per pair.
@@ -13,7 +21,7 @@ const SecretSchema* credentialSchema();
 
 // Credentials in the Secret Service (GNOME Keyring, KWallet, KeePassXC...) of
 // the session bus. A session without one is told apart from a service that
-// fails: it reads as Unavailable, and is not asked again in this process.
+// fails: it reads as Unavailable, and the bus is not asked again.
 class SecretServiceCredentialStore final : public CredentialStore {
 public:
     ReadResult read(const std::string& service, const std::string& account) override;

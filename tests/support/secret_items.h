@@ -25,8 +25,7 @@ inline ::testing::AssertionResult storeSecretItem(
 {
     GUnique<GHashTable> attributes(
         secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
-    std::unique_ptr<SecretValue, decltype(&secret_value_unref)> value(
-        secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain"), secret_value_unref);
+    SecretValueRef value(secret_value_new(bytes.data(), static_cast<gssize>(bytes.size()), "text/plain"));
     GUniqueOutPtr<GError> error;
     if (!secret_password_storev_binary_sync(credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
             "test item", value.get(), nullptr, &error.outPtr()))
