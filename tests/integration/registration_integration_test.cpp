@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <glib/gstdio.h>
-
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -275,6 +273,7 @@ TEST_P(DeviceWithoutIdentifier, IsNotRegistered)
     std::map<std::string, std::optional<std::string>> environment;
     switch (c.obstacle) {
     case Obstacle::LockedKeyring:
+        // Kept by the Secret Service alone: the private file has no copy.
         ASSERT_TRUE(storeSecretItem(kService, kAccount, kept));
         ASSERT_TRUE(IntegrationEnvironment::instance().lockSecretService());
         keyringLocked = true;
