@@ -5,6 +5,7 @@
 #include "platform/credential_store.h"
 #include "platform/device_integrity.h"
 #include "platform/http_session.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/progress_overlay.h"
 #include "platform/screen_view.h"
@@ -141,7 +142,7 @@ std::optional<std::string> ViewController::deviceIdentifierStep()
         consoleLog("device not registered: the credential store keeps no device identifier");
         return std::nullopt;
     }
-    consoleLog("UUID=" + second.value);
+    consoleLog("UUID=" + formatLogValue(second.value));
     return second.value;
 }
 
@@ -156,7 +157,7 @@ void ViewController::sendRegistrationRequest(const std::string& deviceIdentifier
 void ViewController::registrationDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog("infoDic=" + describe(answer));
+    consoleLog("infoDic=" + formatLogValue(describe(answer)));
     if (!registrationStatusIsOne(answer))
         return;
 
@@ -164,14 +165,14 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     // value is treated like an answer that registered nothing.
     const auto result = answer->find("result");
     if (result == answer->end() || !result->is_string()) {
-        consoleLog("registration answer without a user id: " + describe(answer));
+        consoleLog("registration answer without a user id: " + formatLogValue(describe(answer)));
         return;
     }
     const std::string userId = result->get<std::string>();
     const std::string url = homePageURL(backendBaseURL(m_env.backendOrigin), userId);
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
-    consoleLog("pmr_tag_" + userId);
+    consoleLog("pmr_tag_" + formatLogValue(userId));
     registrationDidStoreUserId(userId);
 }
 
@@ -181,7 +182,7 @@ void ViewController::registrationDidFail(const HttpError& error)
     // The web view stays empty, so this line is all that tells why. The
     // error names the status, the content type or the transport failure,
     // never the answer's body.
-    consoleLog("registration failed: " + error.description);
+    consoleLog("registration failed: " + formatLogValue(error.description));
 }
 
 } // namespace webshell

@@ -2,6 +2,7 @@
 // once the device has logged in, gives it the user's alias.
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "shell/registration.h"
@@ -12,14 +13,6 @@ namespace webshell {
 namespace {
 
 constexpr char kAliasPrefix[] = "pmr_tag_";
-
-// The console form of a value: a text as it is, anything else as JSON.
-std::string textForm(const OptionalJson& value)
-{
-    if (value && value->is_string())
-        return value->get<std::string>();
-    return describe(value);
-}
 
 } // namespace
 
@@ -63,7 +56,7 @@ void ViewController::networkDidClose(const Notification&)
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(textForm(notification.userInfo));
+    consoleLog(formatLogValue(consoleText(notification.userInfo)));
     consoleLog("已注册");
 }
 
@@ -103,7 +96,7 @@ void ViewController::setPushAlias(const std::optional<std::string>& userId)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + textForm(notification.userInfo));
+    consoleLog("userInfo=" + formatLogValue(consoleText(notification.userInfo)));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -114,14 +107,15 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(textForm(error));
+    consoleLog(formatLogValue(consoleText(error)));
 }
 
 void ViewController::tagsAliasCallback(
     std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
 {
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
-    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText + ", \nalias: " + alias + "\n");
+    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + formatLogValue(tagsText)
+        + ", \nalias: " + formatLogValue(alias) + "\n");
 }
 
 } // namespace webshell

@@ -1,6 +1,7 @@
 #include "shell/bridge/page_bridge.h"
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
 #include "shell/bridge/message_escaping.h"
@@ -148,7 +149,7 @@ void PageBridge::handleSignal(const NavigationRequest& request)
     else if (host == kQueueMessageHost)
         fetchQueue();
     else
-        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + request.url);
+        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + formatLogValue(request.url));
 }
 
 void PageBridge::bridgeDidLoad()
@@ -235,7 +236,7 @@ void PageBridge::receiveRequest(const Json& message)
         : m_handlers.end();
     if (handler == m_handlers.end()) {
         // The page's callback for it, if any, is never called.
-        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + describe(message));
+        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + formatLogValue(describe(message)));
         return;
     }
 
