@@ -35,7 +35,7 @@ struct TestPlatform {
     DocumentStore* documentsInUse = &documents;
     ImageCodec* imageCodecInUse = &imageCodec;
 
-    static constexpr char kOrigin[] = "http://backend.test:8080";
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
     ViewControllerEnvironment environment()
