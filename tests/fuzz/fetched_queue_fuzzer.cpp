@@ -14,6 +14,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/page_messages.h"
+#include "tests/support/script_literal.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -211,9 +212,15 @@ private:
             case 3:
                 text += "\\ud83d\\ude00";
                 break;
-            case 4:
-                appendUTF8(text, m_input.ConsumeIntegralInRange<std::uint32_t>(0x20, 0x10FFFF));
+            case 4: {
+                // Any character as it is; a quote, a backslash or a
+                // surrogate, which cannot stand so, becomes an x.
+                const auto codePoint = m_input.ConsumeIntegralInRange<unsigned>(0x20, 0x10FFFF);
+                const bool unwritable
+                    = codePoint == '"' || codePoint == '\\' || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
+                testing::detail::appendUTF8(text, unwritable ? 'x' : codePoint);
                 break;
+            }
             case 5:
                 // A byte that no UTF-8 text or JSON string holds as it is.
                 text += static_cast<char>(m_input.PickValueInArray({ 0x80, 0xC0, 0xFF, 0x01, 0x1F }));
@@ -224,27 +231,6 @@ private:
             }
         }
         return text + "\"";
-    }
-
-    static void appendUTF8(std::string& text, std::uint32_t codePoint)
-    {
-        if (codePoint == '"' || codePoint == '\\' || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            codePoint = 'x';
-        if (codePoint < 0x80) {
-            text += static_cast<char>(codePoint);
-        } else if (codePoint < 0x800) {
-            text += static_cast<char>(0xC0 | (codePoint >> 6));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else if (codePoint < 0x10000) {
-            text += static_cast<char>(0xE0 | (codePoint >> 12));
-            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | (codePoint >> 18));
-            text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (codePoint & 0x3F));
-        }
     }
 
     // Damage that can only take messages away: a cut, or a queue that is no
