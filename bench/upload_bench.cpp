@@ -1,6 +1,7 @@
 // The upload benchmark's shell side: the screen's uploadImage on a stored
-// picture, with the shell's JPEG codec and documents folder; the HTTP session
-// only records the request it is handed. It prints
+// picture, with the shell's JPEG codec, documents folder and libsoup HTTP
+// session, which is handed the request (the main loop never runs, so nothing
+// is sent). It prints
 //   RESULT ms=<time> growth_kib=<peak memory growth> body_bytes=<request body length>
 // timed from the call of uploadImage to its return, which comes once the
 // request has been handed to the session.
@@ -9,6 +10,7 @@
 #include "platform/linux/file_document_store.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/soup_http_client.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/test_platform.h"
 
@@ -23,17 +25,64 @@ namespace {
 using namespace webshell;
 using namespace webshell::testing;
 
-// The screen's surroundings: the real picture parts, doubles for the rest.
+// The real libsoup session, with a note of the last body it was handed.
+class MeasuredSession final : public HttpSession {
+public:
+    explicit MeasuredSession(std::unique_ptr<HttpSession> session)
+        : m_session(std::move(session))
+    {
+    }
+
+    void setTimeoutInterval(std::chrono::seconds timeout) override { m_session->setTimeoutInterval(timeout); }
+    void setAcceptableContentTypes(std::set<std::string> types) override
+    {
+        m_session->setAcceptableContentTypes(std::move(types));
+    }
+    void GET(const std::string& url, Success success, Failure failure) override
+    {
+        m_session->GET(url, std::move(success), std::move(failure));
+    }
+    void POST(const std::string& url, HttpBody body, Success success, Failure failure) override
+    {
+        lastBodyBytes = body.bytes.size();
+        m_session->POST(url, std::move(body), std::move(success), std::move(failure));
+    }
+
+    std::optional<std::size_t> lastBodyBytes;
+
+private:
+    std::unique_ptr<HttpSession> m_session;
+};
+
+class MeasuredHttpClient final : public HttpClient {
+public:
+    std::unique_ptr<HttpSession> createSession() override
+    {
+        auto session = std::make_unique<MeasuredSession>(m_client.createSession());
+        lastSession = session.get();
+        return session;
+    }
+
+    MeasuredSession* lastSession = nullptr;
+
+private:
+    SoupHttpClient m_client;
+};
+
+// The screen's surroundings: the real picture parts and HTTP session,
+// doubles for the rest.
 struct UploadPlatform : TestPlatform {
     explicit UploadPlatform(const std::string& documentsDirectory)
         : realDocuments(documentsDirectory)
     {
         documentsInUse = &realDocuments;
         imageCodecInUse = &realImageCodec;
+        httpClientInUse = &realHttpClient;
     }
 
     FileDocumentStore realDocuments;
     JpegImageCodec realImageCodec;
+    MeasuredHttpClient realHttpClient;
 };
 
 } // namespace
@@ -66,11 +115,11 @@ int main(int argc, char** argv)
 
     g_unlink(path.c_str());
     g_rmdir(directory.get());
-    const auto& requests = platform.httpClient.lastSession->requests;
-    if (requests.empty() || requests.back().method != "POST") {
+    const auto bodyBytes = platform.realHttpClient.lastSession->lastBodyBytes;
+    if (!bodyBytes) {
         std::fprintf(stderr, "webshell-upload-bench: no upload request was sent\n");
         return 1;
     }
-    std::printf("RESULT ms=%.2f growth_kib=%ld body_bytes=%zu\n", ms, growthKiB, requests.back().body.bytes.size());
+    std::printf("RESULT ms=%.2f growth_kib=%ld body_bytes=%zu\n", ms, growthKiB, *bodyBytes);
     return 0;
 }

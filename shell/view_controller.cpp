@@ -139,7 +139,7 @@ void ViewController::sendRegistrationRequest(const std::optional<std::string>& d
     const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
         url, [this](const OptionalJson& answer) { registrationDidSucceed(answer); },
-        [this](const HttpError&) { registrationDidFail(); });
+        [this](const HttpError& error) { registrationDidFail(error); });
 }
 
 void ViewController::registrationDidSucceed(const OptionalJson& answer)
@@ -163,9 +163,13 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     consoleLog("pmr_tag_" + userId);
 }
 
-void ViewController::registrationDidFail()
+void ViewController::registrationDidFail(const HttpError& error)
 {
     m_env.overlay.dismiss();
+    // The web view stays empty, so this line is all that tells why. The
+    // error names the status, the content type or the transport failure,
+    // never the answer's body.
+    consoleLog("registration failed: " + error.description);
 }
 
 } // namespace webshell

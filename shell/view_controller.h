@@ -119,7 +119,7 @@ private:
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
-    void registrationDidFail();
+    void registrationDidFail(const HttpError& error);
     void sendJailBreakFlag();
     void registerPageHandlers();
     void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);

@@ -3,6 +3,7 @@
 #include "platform/linux/gtk_alert_presenter.h"
 #include "platform/linux/gtk_image_picker.h"
 #include "tests/integration/x11_window.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/temporary_directory.h"
@@ -96,6 +97,7 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
         ASSERT_TRUE(gtk_init_check());
         parent = GRef<GtkWidget>(gtk_window_new());
+        gone.watch(parent.get());
         gtk_window_set_default_size(GTK_WINDOW(parent.get()), 400, 300);
         gtk_window_present(GTK_WINDOW(parent.get()));
     }
@@ -128,6 +130,8 @@ protected:
         ASSERT_TRUE(xdotool({ "key", "Return" }));
     }
 
+    // First, so that it looks once the parent is gone.
+    testing::FinalizationWatch gone;
     GRef<GtkWidget> parent;
     RecordingDelegate delegate;
 

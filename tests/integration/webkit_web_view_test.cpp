@@ -1,4 +1,5 @@
 #include "platform/linux/webkit_web_view.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 
@@ -37,6 +38,8 @@ protected:
         ASSERT_TRUE(gtk_init_check());
         adapter = std::make_unique<WebKitWebViewAdapter>(Rect { 0, 0, 200, 200 });
         window = GTK_WINDOW(gtk_window_new());
+        gone.watch(adapter->webView());
+        gone.watch(window);
         gtk_window_set_child(window, GTK_WIDGET(adapter->webView()));
         gtk_window_present(window);
         adapter->setDelegate(&watcher);
@@ -58,6 +61,8 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Declared first, so that it looks after all the rest has gone.
+    testing::FinalizationWatch gone;
     std::unique_ptr<WebKitWebViewAdapter> adapter;
     GtkWindow* window = nullptr;
     LoadWatcher watcher;

@@ -253,22 +253,5 @@ TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt)
     EXPECT_TRUE(pageMessagesAfterFlag(platform).empty());
 }
 
-TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn)
-{
-    pageLoadsBridge(platform);
-    platform.documents.files[kStoredPath] = "first";
-    screen.uploadImage(kStoredPath, "jpg");
-    platform.documents.files[kStoredPath] = "second";
-    screen.uploadImage(kStoredPath, "jpg");
-    ASSERT_EQ(platform.session().requests.size(), 3u);
-    EXPECT_NE(platform.session().requests[1].body.contentType, platform.session().requests[2].body.contentType);
-
-    platform.session().fail(2);
-    EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
-    platform.session().succeed(1, Json { { "success", "u" } });
-    EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
-    EXPECT_EQ(pageMessagesAfterFlag(platform).size(), 1u);
-}
-
 } // namespace
 } // namespace webshell

@@ -143,14 +143,15 @@ TEST_F(ScreenStartup, UnregisteredAnswersOnlyDismissAndLog)
     }
 }
 
-TEST_F(ScreenStartup, FailedRegistrationOnlyDismisses)
+TEST_F(ScreenStartup, FailedRegistrationDismissesAndLogsWhatFailed)
 {
     platform.preferences.values["user"] = "earlier";
     load();
     const std::size_t linesBefore = console.lines.size();
-    platform.session().fail(0);
+    platform.session().fail(0, "Request failed: unacceptable status code 503");
     EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" }));
-    EXPECT_EQ(console.lines.size(), linesBefore);
+    ASSERT_EQ(console.lines.size(), linesBefore + 1);
+    EXPECT_EQ(console.lines.back(), "registration failed: Request failed: unacceptable status code 503");
     EXPECT_TRUE(platform.webView().loadedURLs.empty());
     EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
 }

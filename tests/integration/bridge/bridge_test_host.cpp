@@ -1,5 +1,7 @@
 #include "tests/integration/bridge/bridge_test_host.h"
 
+#include "tests/support/main_loop_helpers.h"
+
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
@@ -39,6 +41,8 @@ BridgeTestHost::BridgeTestHost(const WebOrigin& trustedOrigin)
     : m_webView(Rect { 0, 20, 800, 600 })
     , m_window(GTK_WINDOW(gtk_window_new()))
 {
+    m_gone.watch(m_window);
+    m_gone.watch(m_webView.webView());
     gtk_window_set_default_size(m_window, 800, 620);
     gtk_window_set_child(m_window, GTK_WIDGET(m_webView.webView()));
     gtk_window_present(m_window);
@@ -64,17 +68,7 @@ BridgeTestHost::~BridgeTestHost()
 
 ::testing::AssertionResult BridgeTestHost::runUntil(const std::function<bool()>& condition)
 {
-    // The tick wakes the loop now and then to look at the clock.
-    const guint tick = g_timeout_add(
-        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-    bool met = condition();
-    while (!met && std::chrono::steady_clock::now() < limit) {
-        g_main_context_iteration(nullptr, TRUE);
-        met = condition();
-    }
-    g_source_remove(tick);
-    if (!met)
+    if (!runMainLoopUntil(condition, kHangLimit))
         return ::testing::AssertionFailure() << "the page never got there";
     return ::testing::AssertionSuccess();
 }

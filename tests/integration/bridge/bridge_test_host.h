@@ -4,6 +4,7 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/webkit_web_view.h"
 #include "shell/bridge/page_bridge.h"
+#include "tests/support/finalization_watch.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -73,6 +74,8 @@ private:
     void didFinishLoad() override { m_loadFinished = true; }
     void didFailLoad(const std::string&) override { m_loadFinished = true; }
 
+    // First, so that it looks once all the rest is gone.
+    FinalizationWatch m_gone;
     WebKitWebViewAdapter m_webView;
     RecordingWebView m_recordingWebView { m_webView };
     GtkWindow* m_window = nullptr;

@@ -3,8 +3,8 @@
 
 #include "platform/json.h"
 #include "tests/integration/faults/shell_run.h"
-#include "tests/integration/push/mosquitto_broker.h"
 #include "tests/support/integration_environment.h"
+#include "tests/support/mosquitto_broker.h"
 #include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>

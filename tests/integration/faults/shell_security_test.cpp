@@ -4,8 +4,8 @@
 #include "platform/json.h"
 #include "tests/integration/faults/raw_http_recorder.h"
 #include "tests/integration/faults/shell_run.h"
-#include "tests/integration/push/mosquitto_broker.h"
 #include "tests/support/integration_environment.h"
+#include "tests/support/mosquitto_broker.h"
 #include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
