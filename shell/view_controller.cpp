@@ -5,6 +5,7 @@
 #include "platform/credential_store.h"
 #include "platform/device_integrity.h"
 #include "platform/http_session.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/progress_overlay.h"
 #include "platform/screen_view.h"
@@ -130,7 +131,7 @@ std::optional<std::string> ViewController::deviceIdentifierStep()
     std::optional<std::string> identifier;
     if (second.status == CredentialStore::ReadStatus::Found)
         identifier = second.value;
-    consoleLog("UUID=" + identifier.value_or("(null)"));
+    consoleLog("UUID=" + formatLogValue(identifier.value_or("(null)")));
     return identifier;
 }
 
@@ -145,7 +146,7 @@ void ViewController::sendRegistrationRequest(const std::optional<std::string>& d
 void ViewController::registrationDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog("infoDic=" + describe(answer));
+    consoleLog("infoDic=" + formatLogValue(describe(answer)));
     if (!registrationStatusIsOne(answer))
         return;
 
@@ -153,14 +154,14 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     // value is treated like an answer that registered nothing.
     const auto result = answer->find("result");
     if (result == answer->end() || !result->is_string()) {
-        consoleLog("registration answer without a user id: " + describe(answer));
+        consoleLog("registration answer without a user id: " + formatLogValue(describe(answer)));
         return;
     }
     const std::string userId = result->get<std::string>();
     const std::string url = homePageURL(backendBaseURL(m_env.backendOrigin), userId);
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
-    consoleLog("pmr_tag_" + userId);
+    consoleLog("pmr_tag_" + formatLogValue(userId));
 }
 
 void ViewController::registrationDidFail(const HttpError& error)
@@ -169,7 +170,7 @@ void ViewController::registrationDidFail(const HttpError& error)
     // The web view stays empty, so this line is all that tells why. The
     // error names the status, the content type or the transport failure,
     // never the answer's body.
-    consoleLog("registration failed: " + error.description);
+    consoleLog("registration failed: " + formatLogValue(error.description));
 }
 
 } // namespace webshell

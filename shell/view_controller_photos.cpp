@@ -1,5 +1,6 @@
 #include "platform/alert.h"
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "shell/view_controller.h"
 
 #include <utility>
@@ -96,7 +97,7 @@ void ViewController::libraryLookupDidAnswer(
     if (!fileName)
         return;
     const std::string extension = pathExtension(*fileName);
-    consoleLog("fileExtension=" + extension);
+    consoleLog("fileExtension=" + formatLogValue(extension));
     saveImage(image, "temp." + lowercased(extension), extension);
 }
 

@@ -2,6 +2,7 @@
 // once the device has logged in, gives it the user's alias.
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "shell/registration.h"
@@ -62,7 +63,7 @@ void ViewController::networkDidClose(const Notification&)
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(textForm(notification.userInfo));
+    consoleLog(formatLogValue(textForm(notification.userInfo)));
     consoleLog("已注册");
 }
 
@@ -88,7 +89,7 @@ void ViewController::networkDidLogin(const Notification&)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + textForm(notification.userInfo));
+    consoleLog("userInfo=" + formatLogValue(textForm(notification.userInfo)));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -99,14 +100,15 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(textForm(error));
+    consoleLog(formatLogValue(textForm(error)));
 }
 
 void ViewController::tagsAliasCallback(
     std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
 {
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
-    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText + ", \nalias: " + alias + "\n");
+    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + formatLogValue(tagsText)
+        + ", \nalias: " + formatLogValue(alias) + "\n");
 }
 
 } // namespace webshell

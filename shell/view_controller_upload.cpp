@@ -3,6 +3,7 @@
 #include "platform/documents.h"
 #include "platform/http_session.h"
 #include "platform/image_codec.h"
+#include "platform/log_value.h"
 #include "platform/multipart_form.h"
 #include "platform/progress_overlay.h"
 #include "shell/backend.h"
@@ -45,8 +46,8 @@ void ViewController::saveImage(
         stored = bytes && m_env.documents.writeAtomically(path, *bytes);
     }
     if (stored)
-        consoleLog("filePath=" + path);
-    consoleLog("imageFileName=" + name);
+        consoleLog("filePath=" + formatLogValue(path));
+    consoleLog("imageFileName=" + formatLogValue(name));
 
     // The upload reads the picture back from its file, whether or not this
     // write succeeded: a failed write leaves an earlier picture of the same
@@ -87,21 +88,21 @@ void ViewController::uploadImage(const std::string& path, const std::string& ima
 void ViewController::uploadDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog(describe(answer));
+    consoleLog(formatLogValue(describe(answer)));
 
     OptionalJson imageURL;
     if (answer && answer->is_object()) {
         if (const auto success = answer->find("success"); success != answer->end())
             imageURL = *success;
     }
-    consoleLog(describe(imageURL));
+    consoleLog(formatLogValue(describe(imageURL)));
     if (imageURL)
         _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }
 
 void ViewController::uploadDidFail(const HttpError& error)
 {
-    consoleLog(error.description);
+    consoleLog(formatLogValue(error.description));
     m_env.overlay.showError(kUploadFailedText);
 }
 

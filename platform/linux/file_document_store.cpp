@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/linux/glib_ref.h"
+#include "platform/log_value.h"
 
 #include <glib/gstdio.h>
 
@@ -61,7 +62,7 @@ bool FileDocumentStore::writeAtomically(const std::string& path, const std::stri
     GUniqueOutPtr<GError> error;
     if (!g_file_set_contents_full(path.c_str(), bytes.data(), static_cast<gssize>(bytes.size()),
             G_FILE_SET_CONTENTS_CONSISTENT, kFileMode, &error.outPtr())) {
-        consoleLog(std::string("Cannot write a picture file: ") + error->message);
+        consoleLog(std::string("Cannot write a picture file: ") + formatLogValue(error->message));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "platform/linux/secret_credential_store.h"
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 
 #include <memory>
 
@@ -85,7 +86,7 @@ SecretService* SecretCredentialStore::secretService()
         return nullptr;
     }
     if (!m_service) {
-        consoleLog(std::string("The Secret Service does not answer: ") + error->message);
+        consoleLog(std::string("The Secret Service does not answer: ") + formatLogValue(error->message));
         return nullptr;
     }
     m_backend = Backend::SecretService;
@@ -105,7 +106,7 @@ CredentialStore::ReadResult SecretCredentialStore::read(const std::string& servi
     ObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
     if (error) {
-        consoleLog(std::string("The Secret Service cannot be searched: ") + error->message);
+        consoleLog(std::string("The Secret Service cannot be searched: ") + formatLogValue(error->message));
         return { ReadStatus::Failed, {} };
     }
     if (!items)
@@ -140,14 +141,14 @@ bool SecretCredentialStore::write(const std::string& text, const std::string& se
     // items of equal attributes.
     secret_service_clear_sync(secrets, credentialSchema(), attributes.get(), nullptr, &error.outPtr());
     if (error) {
-        consoleLog(std::string("The Secret Service cannot remove an item: ") + error->message);
+        consoleLog(std::string("The Secret Service cannot remove an item: ") + formatLogValue(error->message));
         return false;
     }
     SecretValueRef value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
     const std::string label = "webshell: " + service + " (" + account + ")";
     if (!secret_service_store_sync(secrets, credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
             label.c_str(), value.get(), nullptr, &error.outPtr())) {
-        consoleLog(std::string("The Secret Service cannot store an item: ") + error->message);
+        consoleLog(std::string("The Secret Service cannot store an item: ") + formatLogValue(error->message));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/launch_settings.h"
+#include "platform/log_value.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
 #include "shell/bridge/message_escaping.h"
@@ -122,7 +123,8 @@ void PageBridge::didCommitLoad(LoadStarter starter)
     if (starter != LoadStarter::Shell || pageIsTrusted())
         return;
     const std::optional<WebOrigin> page = m_webView.pageOrigin();
-    const std::string pageOrigin = page ? serializedOrigin(*page) : "a page without an http or https origin";
+    const std::string pageOrigin
+        = page ? formatLogValue(serializedOrigin(*page)) : "a page without an http or https origin";
     consoleLog("ShellBridge: WARNING: the page the shell loaded from the backend's origin "
         + serializedOrigin(m_trustedOrigin) + " came from " + pageOrigin
         + "; that page gets no native functions. If the backend has moved there, set " + kBackendOriginSetting
@@ -162,7 +164,7 @@ void PageBridge::handleSignal(const NavigationRequest& request)
     else if (host == kQueueMessageHost)
         fetchQueue();
     else
-        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + request.url);
+        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + formatLogValue(request.url));
 }
 
 void PageBridge::bridgeDidLoad()
@@ -249,7 +251,7 @@ void PageBridge::receiveRequest(const Json& message)
         : m_handlers.end();
     if (handler == m_handlers.end()) {
         // The page's callback for it, if any, is never called.
-        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + describe(message));
+        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + formatLogValue(describe(message)));
         return;
     }
 

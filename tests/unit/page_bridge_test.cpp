@@ -505,9 +505,12 @@ TEST_F(PageBridgeTest, LoggingIsOffUnlessTurnedOnAndCutsLongTexts)
     EXPECT_EQ(console.lines[0], R"(ShellBridge SEND: {"data":{"text":"it's"},"handlerName":"loud"})");
     EXPECT_EQ(console.lines[1], "ShellBridge RCVD: {\n  \"handlerName\": \"h\"\n}");
     const std::string prefix = "ShellBridge SEND: ";
-    EXPECT_EQ(console.lines[2], prefix + R"({"data":{"text":")" + std::string(500 - 17, 'x') + " [...]");
-    const std::string wide = console.lines[3].substr(prefix.size());
-    EXPECT_TRUE(wide.ends_with("文 [...]") || wide.ends_with("中 [...]")) << wide;
+    EXPECT_EQ(
+        console.lines[2], prefix + R"({"data":{"text":")" + std::string(500 - 17, 'x') + " [... cut 141 of 641 bytes]");
+    std::string wideKept(400, 'y');
+    for (int i = 0; i < 83; ++i)
+        wideKept += i % 2 ? "文" : "中";
+    EXPECT_EQ(console.lines[3], prefix + R"({"data":{"text":")" + wideKept + " [... cut 159 of 825 bytes]");
 }
 
 } // namespace
