@@ -81,7 +81,8 @@ public:
     void addCamera();
     void openPicLibrary();
     void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
-    void uploadImage(const std::string& path, const std::string& imageExtension);
+    // Uploads the picture's JPEG bytes; none shows the upload's failure.
+    void uploadImage(std::optional<std::string> bytes, const std::string& imageExtension);
 
     void copyString(const std::string& text);
     // The "UMShareWithMode" handler's work once it has answered the page.

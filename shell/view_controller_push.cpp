@@ -14,14 +14,6 @@ namespace {
 
 constexpr char kAliasPrefix[] = "pmr_tag_";
 
-// The console form of a value: a text as it is, anything else as JSON.
-std::string textForm(const OptionalJson& value)
-{
-    if (value && value->is_string())
-        return value->get<std::string>();
-    return describe(value);
-}
-
 } // namespace
 
 void ViewController::observePushNotifications()
@@ -63,7 +55,7 @@ void ViewController::networkDidClose(const Notification&)
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(formatLogValue(textForm(notification.userInfo)));
+    consoleLog(formatLogValue(consoleText(notification.userInfo)));
     consoleLog("已注册");
 }
 
@@ -89,7 +81,7 @@ void ViewController::networkDidLogin(const Notification&)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + formatLogValue(textForm(notification.userInfo)));
+    consoleLog("userInfo=" + formatLogValue(consoleText(notification.userInfo)));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -100,7 +92,7 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(formatLogValue(textForm(error)));
+    consoleLog(formatLogValue(consoleText(error)));
 }
 
 void ViewController::tagsAliasCallback(

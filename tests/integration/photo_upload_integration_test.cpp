@@ -5,6 +5,7 @@
 #include "platform/json.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/test_pages.h"
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace webshell {
@@ -68,14 +68,6 @@ std::vector<std::string> shellWindows()
     for (std::string id; std::getline(ids, id);)
         windows.push_back(id);
     return windows;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
 }
 
 class PhotoUploadOnTheDesktop : public ::testing::Test {
@@ -145,7 +137,7 @@ TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToTh
 
     // The stored file is the square, as JPEG, under the lower-cased extension.
     const std::string documents = sandbox.root() + "/data/webshell/Documents";
-    const std::string stored = readFile(documents + "/temp.png");
+    const std::string stored = testing::fileContents(documents + "/temp.png").value_or("");
     ASSERT_EQ(stored.substr(0, 3), "\xFF\xD8\xFF");
     const auto square = JpegImageCodec().decodeImage(stored);
     ASSERT_TRUE(square);

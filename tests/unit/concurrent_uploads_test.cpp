@@ -31,13 +31,10 @@ TEST(ConcurrentUploads, EachOutcomeReachesThePageOrTheOverlayOnce)
     webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
 
     constexpr int kUploads = 20;
-    const std::string path = "/documents/temp.jpg";
-    for (int i = 0; i < kUploads; ++i) {
-        platform.documents.files[path] = "picture " + std::to_string(i);
-        screen.uploadImage(path, "jpg");
-    }
+    for (int i = 0; i < kUploads; ++i)
+        screen.uploadImage("picture " + std::to_string(i), "jpg");
     // The registration is the session's first request; each upload carries
-    // the picture as it was when its upload began.
+    // its own picture.
     ASSERT_EQ(platform.session().requests.size(), std::size_t(kUploads + 1));
     for (int i = 0; i < kUploads; ++i) {
         std::string picture;

@@ -72,13 +72,6 @@ public:
         files[path] = bytes;
         return true;
     }
-    std::optional<std::string> readFile(const std::string& path) const override
-    {
-        auto it = files.find(path);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
-    }
 
     std::map<std::string, std::string> files;
     bool writeFails = false;
