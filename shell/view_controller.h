@@ -53,7 +53,7 @@ struct ViewControllerEnvironment {
     std::function<std::unique_ptr<ImagePicker>()> makeImagePicker;
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
-    std::string backendOrigin;
+    WebOrigin backendOrigin;
     ImageLibrary& imageLibrary;
 };
 

@@ -27,7 +27,7 @@ TEST(ConcurrentUploads, EachOutcomeReachesThePageOrTheOverlayOnce)
     ViewController screen { platform.environment() };
     screen.viewDidLoad();
     auto& webView = platform.webView();
-    webView.currentPageURL = std::string(TestPlatform::kBaseURL) + "Home/index/user_id/7.html";
+    webView.currentPageOrigin = TestPlatform::kOrigin;
     webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
 
     constexpr int kUploads = 20;

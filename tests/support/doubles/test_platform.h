@@ -32,7 +32,7 @@ struct TestPlatform {
     FakeImageLibrary imageLibrary;
     FakeImagePicker* lastPicker = nullptr;
 
-    static constexpr char kOrigin[] = "http://backend.test:8080";
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
     // Real parts a caller may put in place of the doubles: the picture parts,
@@ -40,7 +40,7 @@ struct TestPlatform {
     DocumentStore* documentsInUse = &documents;
     ImageCodec* imageCodecInUse = &imageCodec;
     HttpClient* httpClientInUse = &httpClient;
-    std::string origin = kOrigin;
+    WebOrigin origin = kOrigin;
 
     ViewControllerEnvironment environment()
     {
