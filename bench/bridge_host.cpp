@@ -3,7 +3,7 @@
 // handler, "echo", answers every request at once with the data it received.
 
 #include "bench/round_trip_page.h"
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
 #include "shell/bridge/page_bridge.h"
 
 int main(int argc, char** argv)

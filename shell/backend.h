@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/web_origin.h"
+#include "platform/http/web_origin.h"
 
 #include <string>
 

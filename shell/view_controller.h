@@ -1,9 +1,14 @@
 #pragma once
 
-#include "platform/image_picker.h"
-#include "platform/json.h"
-#include "platform/notification_center.h"
-#include "platform/web_view.h"
+#include "platform/app/notification_center.h"
+#include "platform/app/window.h"
+#include "platform/http/http_client.h"
+#include "platform/images/image_picker.h"
+#include "platform/images/image_picker_delegate.h"
+#include "platform/images/photo_library.h"
+#include "platform/json/json.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/web_view_delegate.h"
 
 #include <cstdint>
 #include <memory>

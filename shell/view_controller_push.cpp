@@ -1,10 +1,10 @@
 // The screen's side of the push service: it logs the service's state and,
 // once the device has logged in, gives it the user's alias.
 
-#include "platform/console.h"
-#include "platform/log_value.h"
-#include "platform/preferences.h"
-#include "platform/push_service.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
+#include "platform/push/push_service.h"
+#include "platform/storage/preferences.h"
 #include "shell/registration.h"
 #include "shell/view_controller.h"
 

@@ -1,7 +1,7 @@
 #include "shell/bridge/fetched_queue.h"
 
-#include "platform/console.h"
-#include "platform/json_reader.h"
+#include "platform/app/console.h"
+#include "platform/json/json_reader.h"
 
 #include <string_view>
 

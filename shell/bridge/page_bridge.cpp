@@ -1,8 +1,10 @@
 #include "shell/bridge/page_bridge.h"
 
-#include "platform/console.h"
-#include "platform/launch_settings.h"
-#include "platform/log_value.h"
+#include "platform/ui/web_view_delegate.h"
+
+#include "platform/app/console.h"
+#include "platform/app/launch_settings.h"
+#include "platform/app/log_value.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
 #include "shell/bridge/message_escaping.h"

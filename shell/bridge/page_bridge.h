@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/json.h"
-#include "platform/web_view.h"
+#include "platform/json/json.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/web_view_delegate.h"
 
 #include <cstdint>
 #include <deque>

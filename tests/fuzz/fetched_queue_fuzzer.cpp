@@ -9,7 +9,7 @@
 // origin gives nothing. Each message carries a serial number, and the writer
 // keeps a record of where each went.
 
-#include "platform/console.h"
+#include "platform/app/console.h"
 #include "shell/bridge/page_bridge.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/fake_web_view.h"

@@ -6,8 +6,8 @@
 // URL; the share goes to the target that `type` names, with the request's
 // own title, link and text.
 
-#include "platform/console.h"
-#include "platform/json_reader.h"
+#include "platform/app/console.h"
+#include "platform/json/json_reader.h"
 #include "shell/view_controller.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/test_platform.h"

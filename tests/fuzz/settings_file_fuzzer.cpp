@@ -4,7 +4,7 @@
 // used must give an origin in the form the web view reports a page's origin
 // in, which reads back as itself.
 
-#include "platform/linux/settings_file.h"
+#include "platform/linux/app/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <glib.h>

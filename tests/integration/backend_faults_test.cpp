@@ -6,8 +6,8 @@
 // one log line.
 
 #include "bench/process_memory.h"
-#include "platform/linux/soup_http_client.h"
-#include "platform/linux/soup_http_session.h"
+#include "platform/linux/http/soup_http_client.h"
+#include "platform/linux/http/soup_http_session.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
 #include "tests/support/main_loop_helpers.h"

@@ -1,4 +1,4 @@
-#include "platform/linux/secret_credential_store.h"
+#include "platform/linux/storage/secret_credential_store.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/secret_items.h"

@@ -1,4 +1,5 @@
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
+#include "platform/ui/web_view_delegate.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/secret_service_credential_store.h"
+#include "platform/linux/storage/secret_service_credential_store.h"
 
 #include <gtest/gtest.h>
 

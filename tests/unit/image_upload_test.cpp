@@ -1,4 +1,4 @@
-#include "platform/base64.h"
+#include "platform/http/base64.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"

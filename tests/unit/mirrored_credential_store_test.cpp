@@ -1,4 +1,4 @@
-#include "platform/mirrored_credential_store.h"
+#include "platform/storage/mirrored_credential_store.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/fake_storage.h"
 

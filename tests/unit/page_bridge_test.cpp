@@ -1,3 +1,4 @@
+#include "platform/ui/web_view_delegate.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/page_bridge.h"
 #include "shell/bridge/page_bridge_script.h"

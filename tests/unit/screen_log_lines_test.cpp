@@ -1,4 +1,4 @@
-#include "platform/push_service.h"
+#include "platform/push/push_service.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"

@@ -1,3 +1,4 @@
+#include "platform/ui/web_view_delegate.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"

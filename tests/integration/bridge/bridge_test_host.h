@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
+#include "platform/ui/web_view_delegate.h"
 #include "shell/bridge/page_bridge.h"
 #include "tests/support/finalization_watch.h"
 

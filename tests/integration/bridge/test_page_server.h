@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/http/web_origin.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/web_origin.h"
 
 #include <libsoup/soup.h>
 

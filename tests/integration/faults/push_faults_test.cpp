@@ -1,7 +1,7 @@
 // The real binary's push service when its broker goes away and comes back,
 // and when a flood of custom messages arrives.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/integration/faults/shell_run.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/mosquitto_broker.h"

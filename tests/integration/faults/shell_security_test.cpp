@@ -1,7 +1,7 @@
 // The real binary under Xvfb against the development backend: what it writes
 // to its log and to disk, and where a user id from the backend can lead it.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/integration/faults/raw_http_recorder.h"
 #include "tests/integration/faults/shell_run.h"
 #include "tests/support/integration_environment.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/advertising_identifier.h"
-#include "platform/credential_store.h"
-#include "platform/documents.h"
-#include "platform/preferences.h"
+#include "platform/app/advertising_identifier.h"
+#include "platform/storage/credential_store.h"
+#include "platform/storage/document_store.h"
+#include "platform/storage/preferences.h"
 
 #include <map>
 #include <optional>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/screen_view.h"
-#include "platform/web_view.h"
+#include "platform/ui/screen_view.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/web_view_delegate.h"
 
 #include <deque>
 #include <functional>

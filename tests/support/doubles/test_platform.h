@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app/window.h"
+#include "platform/http/http_client.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/fake_http.h"
 #include "tests/support/doubles/fake_services.h"

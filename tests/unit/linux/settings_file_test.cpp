@@ -1,4 +1,4 @@
-#include "platform/linux/settings_file.h"
+#include "platform/linux/app/settings_file.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
