@@ -3,7 +3,7 @@
 // handler, "echo", answers every request at once with the data it received.
 
 #include "bench/round_trip_page.h"
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
 #include "shell/bridge/page_bridge.h"
 
 int main(int argc, char** argv)
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     const auto options = bench::parseRoundTripOptions(argc, argv, "webshell-bridge-host");
     gtk_init();
     WebKitWebViewAdapter webView(Rect { 0, 0, 450, 800 });
-    PageBridge bridge(webView, bench::kPageOrigin);
+    PageBridge bridge(webView, WebOrigin { "http", "127.0.0.1", 8080 });
     bridge.registerHandler(
         "echo", [](const OptionalJson& data, PageBridge::ResponseCallback respond) { respond(data); });
     bench::showInWindow(GTK_WIDGET(webView.webView()));

@@ -6,8 +6,9 @@
 // uploadImage, which comes once the request has been handed to the session.
 
 #include "bench/process_memory.h"
-#include "platform/linux/jpeg_image_codec.h"
-#include "platform/linux/soup_http_client.h"
+#include "platform/http/http_client.h"
+#include "platform/linux/http/soup_http_client.h"
+#include "platform/linux/images/jpeg_image_codec.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/test_platform.h"
 

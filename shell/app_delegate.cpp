@@ -1,10 +1,10 @@
 #include "shell/app_delegate.h"
 
-#include "platform/application.h"
-#include "platform/console.h"
-#include "platform/log_value.h"
-#include "platform/push_service.h"
-#include "platform/share_aggregator.h"
+#include "platform/app/application.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
+#include "platform/push/push_service.h"
+#include "platform/share/share_aggregator.h"
 
 namespace webshell {
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/json.h"
-#include "platform/launch_settings.h"
+#include "platform/app/launch_settings.h"
+#include "platform/app/window.h"
+#include "platform/json/json.h"
 
 #include <cstdint>
 #include <functional>

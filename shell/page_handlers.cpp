@@ -1,8 +1,8 @@
 #include "shell/page_handlers.h"
 
-#include "platform/application.h"
-#include "platform/console.h"
-#include "platform/log_value.h"
+#include "platform/app/application.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
 #include "shell/page_json.h"
 
 namespace webshell {

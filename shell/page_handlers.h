@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "shell/bridge/page_bridge.h"
 
 #include <functional>

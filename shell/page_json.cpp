@@ -1,6 +1,6 @@
 #include "shell/page_json.h"
 
-#include "platform/json_reader.h"
+#include "platform/json/json_reader.h"
 
 namespace webshell {
 

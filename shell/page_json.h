@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 
 namespace webshell {
 

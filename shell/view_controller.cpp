@@ -1,15 +1,15 @@
 #include "shell/view_controller.h"
 
-#include "platform/advertising_identifier.h"
-#include "platform/console.h"
-#include "platform/credential_store.h"
-#include "platform/device_integrity.h"
-#include "platform/http_session.h"
-#include "platform/log_value.h"
-#include "platform/preferences.h"
-#include "platform/progress_overlay.h"
-#include "platform/screen_view.h"
-#include "platform/uuid.h"
+#include "platform/app/advertising_identifier.h"
+#include "platform/app/console.h"
+#include "platform/app/device_integrity_check.h"
+#include "platform/app/log_value.h"
+#include "platform/app/uuid.h"
+#include "platform/http/http_session.h"
+#include "platform/storage/credential_store.h"
+#include "platform/storage/preferences.h"
+#include "platform/ui/progress_overlay.h"
+#include "platform/ui/screen_view.h"
 #include "shell/backend.h"
 #include "shell/bridge/page_bridge.h"
 #include "shell/page_answer_log.h"
@@ -52,7 +52,13 @@ void ViewController::viewDidLoad()
     _webView->setBounces(false);
     m_env.view.addSubview(*_webView);
 
-    sendRegistrationRequest(deviceIdentifierStep());
+    // Without its own identifier the device would register as "(null)" and
+    // share that account with every other such device: it stays
+    // unregistered, as after a failed registration.
+    if (const auto deviceIdentifier = deviceIdentifierStep())
+        sendRegistrationRequest(*deviceIdentifier);
+    else
+        m_env.overlay.dismiss();
 
     // From here on the web view's events reach the screen through the bridge,
     // which answers its own signal URLs itself.
@@ -124,18 +130,23 @@ std::optional<std::string> ViewController::deviceIdentifierStep()
     // that cannot be read (locked, unreachable) may hold one, and it must
     // never be replaced.
     const auto first = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    if (first.status == CredentialStore::ReadStatus::NotFound)
+    if (first.status == CredentialStore::ReadStatus::NotFound) {
         saveUUID();
+    } else if (first.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store cannot be read, and may hold its identifier");
+        return std::nullopt;
+    }
 
     const auto second = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    std::optional<std::string> identifier;
-    if (second.status == CredentialStore::ReadStatus::Found)
-        identifier = second.value;
-    consoleLog("UUID=" + formatLogValue(identifier.value_or("(null)")));
-    return identifier;
+    if (second.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store keeps no device identifier");
+        return std::nullopt;
+    }
+    consoleLog("UUID=" + formatLogValue(second.value));
+    return second.value;
 }
 
-void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+void ViewController::sendRegistrationRequest(const std::string& deviceIdentifier)
 {
     const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
@@ -162,6 +173,7 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
     consoleLog("pmr_tag_" + formatLogValue(userId));
+    registrationDidStoreUserId(userId);
 }
 
 void ViewController::registrationDidFail(const HttpError& error)

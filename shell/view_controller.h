@@ -1,9 +1,14 @@
 #pragma once
 
-#include "platform/image_picker.h"
-#include "platform/json.h"
-#include "platform/notification_center.h"
-#include "platform/web_view.h"
+#include "platform/app/notification_center.h"
+#include "platform/app/window.h"
+#include "platform/http/http_client.h"
+#include "platform/images/image_picker.h"
+#include "platform/images/image_picker_delegate.h"
+#include "platform/images/photo_library.h"
+#include "platform/json/json.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/web_view_delegate.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +58,7 @@ struct ViewControllerEnvironment {
     std::function<std::unique_ptr<ImagePicker>()> makeImagePicker;
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
-    std::string backendOrigin;
+    WebOrigin backendOrigin;
     ImageLibrary& imageLibrary;
 };
 
@@ -117,8 +122,13 @@ private:
 
     void observePushNotifications();
     void stopObservingPushNotifications();
+    // Gives the push service the user's alias, when it has a registration id
+    // and there is a user.
+    void setPushAlias(const std::optional<std::string>& userId);
+    // A registration has stored a user id.
+    void registrationDidStoreUserId(const std::string& userId);
     std::optional<std::string> deviceIdentifierStep();
-    void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
+    void sendRegistrationRequest(const std::string& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
     void registrationDidFail(const HttpError& error);
     void sendJailBreakFlag();
@@ -130,6 +140,9 @@ private:
 
     ViewControllerEnvironment m_env;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;
+    // Between a login and the close of that connection: the push service
+    // takes an alias only then.
+    bool m_pushLoggedIn = false;
     // Alias results come from the push service, which outlives the screen;
     // they reach the screen only while this exists.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/app/application.h"
 #include "shell/bridge/page_bridge.h"
 #include "shell/page_handlers.h"
 #include "shell/view_controller.h"

@@ -1,7 +1,8 @@
-#include "platform/alert.h"
-#include "platform/console.h"
-#include "platform/log_value.h"
-#include "platform/text_case.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
+#include "platform/images/photo_library.h"
+#include "platform/text/text_case.h"
+#include "platform/ui/alert_presenter.h"
 #include "shell/view_controller.h"
 
 #include <utility>

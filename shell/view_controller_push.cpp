@@ -1,10 +1,10 @@
 // The screen's side of the push service: it logs the service's state and,
 // once the device has logged in, gives it the user's alias.
 
-#include "platform/console.h"
-#include "platform/log_value.h"
-#include "platform/preferences.h"
-#include "platform/push_service.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
+#include "platform/push/push_service.h"
+#include "platform/storage/preferences.h"
 #include "shell/registration.h"
 #include "shell/view_controller.h"
 
@@ -50,6 +50,7 @@ void ViewController::networkDidSetup(const Notification&)
 
 void ViewController::networkDidClose(const Notification&)
 {
+    m_pushLoggedIn = false;
     consoleLog("未连接");
 }
 
@@ -61,17 +62,31 @@ void ViewController::networkDidRegister(const Notification& notification)
 
 void ViewController::networkDidLogin(const Notification&)
 {
+    m_pushLoggedIn = true;
+    // Only a text names a user; anything else stored under the key waits,
+    // like no user at all, for the next login or registration.
+    const OptionalJson user = m_env.preferences.objectForKey(kUserPreferenceKey);
+    setPushAlias(user && user->is_string() ? std::optional(user->get<std::string>()) : std::nullopt);
+}
+
+void ViewController::registrationDidStoreUserId(const std::string& userId)
+{
+    // A login that came before the registration answer found no user, or an
+    // earlier launch's one: the new user's alias cannot wait for the next
+    // login, which may be hours away.
+    if (m_pushLoggedIn)
+        setPushAlias(userId);
+}
+
+void ViewController::setPushAlias(const std::optional<std::string>& userId)
+{
     if (!m_env.pushService.registrationID())
         return;
     consoleLog("get RegistrationID");
-
-    // Only a text names a user; anything else stored under the key waits,
-    // like no user at all, for the next login.
-    const OptionalJson user = m_env.preferences.objectForKey(kUserPreferenceKey);
-    if (!user || !user->is_string())
+    if (!userId)
         return;
 
-    m_env.pushService.setAlias(kAliasPrefix + user->get<std::string>(),
+    m_env.pushService.setAlias(kAliasPrefix + *userId,
         [this, alive = std::weak_ptr<bool>(m_alive)](
             std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias) {
             if (!alive.expired())

@@ -1,4 +1,5 @@
-#include "platform/application.h"
+#include "platform/app/application.h"
+#include "platform/app/window.h"
 #include "shell/view_controller.h"
 
 namespace webshell {

@@ -1,7 +1,7 @@
-#include "platform/console.h"
-#include "platform/image_library.h"
-#include "platform/log_value.h"
-#include "platform/share_aggregator.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
+#include "platform/images/image_library.h"
+#include "platform/share/share_aggregator.h"
 #include "shell/page_json.h"
 #include "shell/view_controller.h"
 

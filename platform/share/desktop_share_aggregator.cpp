@@ -1,12 +1,12 @@
 #include "platform/share/desktop_share_aggregator.h"
 
-#include "platform/alert.h"
-#include "platform/console.h"
-#include "platform/main_loop.h"
+#include "platform/app/console.h"
+#include "platform/app/main_loop.h"
 #include "platform/share/share_callback.h"
 #include "platform/share/share_card.h"
-#include "platform/text_case.h"
-#include "platform/toast.h"
+#include "platform/text/text_case.h"
+#include "platform/ui/alert_presenter.h"
+#include "platform/ui/toast_presenter.h"
 
 namespace webshell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "platform/share/share_aggregator.h"
 #include "platform/share/share_configuration.h"
 #include "platform/share/share_launcher.h"
-#include "platform/share_aggregator.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/image.h"
+#include "platform/images/image.h"
 
 #include <functional>
 #include <optional>

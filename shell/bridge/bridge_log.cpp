@@ -1,7 +1,7 @@
 #include "shell/bridge/bridge_log.h"
 
-#include "platform/console.h"
-#include "platform/log_value.h"
+#include "platform/app/console.h"
+#include "platform/app/log_value.h"
 
 #include <atomic>
 #include <string>

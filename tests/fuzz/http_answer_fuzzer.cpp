@@ -3,7 +3,7 @@
 // for an answer without that header, and an input without the two lines is a
 // body answered with 200 and "application/json".
 
-#include "platform/http_answer.h"
+#include "platform/http/http_answer.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cctype>

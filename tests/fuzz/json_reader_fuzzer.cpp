@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the reader of the JSON texts that pages send, and
 // prints what it accepts as the console would.
 
-#include "platform/json.h"
-#include "platform/json_reader.h"
+#include "platform/json/json.h"
+#include "platform/json/json_reader.h"
 
 #include <cstddef>
 #include <cstdint>

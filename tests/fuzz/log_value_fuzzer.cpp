@@ -3,10 +3,10 @@
 // act on a terminal, is bounded whatever the input's size, and leaves a short
 // text with nothing to escape as it was.
 
-#include "platform/log_value.h"
+#include "platform/app/log_value.h"
 #include "tests/fuzz/fuzz_check.h"
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/script_literal.h"
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 
 #include <cstddef>
 #include <cstdint>

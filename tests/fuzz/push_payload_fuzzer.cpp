@@ -3,8 +3,8 @@
 // payload must hold what the bytes said, within the size and depth bounds,
 // and its console form must be printable.
 
-#include "platform/json_reader.h"
-#include "platform/push_payload.h"
+#include "platform/json/json_reader.h"
+#include "platform/push/push_payload.h"
 #include "tests/fuzz/fuzz_check.h"
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 // one log line.
 
 #include "bench/process_memory.h"
-#include "platform/linux/soup_http_client.h"
-#include "platform/linux/soup_http_session.h"
+#include "platform/linux/http/soup_http_client.h"
+#include "platform/linux/http/soup_http_session.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
 #include "tests/support/main_loop_helpers.h"
@@ -213,15 +213,15 @@ public:
         if (!soup_server_listen(m_server.get(), address.get(), SOUP_SERVER_LISTEN_HTTPS, &error.outPtr()))
             throw std::runtime_error(error->message);
         GSList* uris = soup_server_get_uris(m_server.get());
-        m_origin = "https://127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data)));
+        m_origin = WebOrigin { "https", "127.0.0.1", g_uri_get_port(static_cast<GUri*>(uris->data)) };
         g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
     }
 
-    const std::string& origin() const { return m_origin; }
+    const WebOrigin& origin() const { return m_origin; }
 
 private:
     GRef<SoupServer> m_server;
-    std::string m_origin;
+    WebOrigin m_origin;
 };
 
 struct FailedRegistrationCase {
@@ -257,7 +257,7 @@ TEST_P(FailedRegistration, LeavesTheViewEmptyAndLogsOneLine)
     TestPlatform platform;
     SoupHttpClient client;
     platform.httpClientInUse = &client;
-    platform.origin = tlsServer ? tlsServer->origin() : backend.origin();
+    platform.origin = tlsServer ? tlsServer->origin() : WebOrigin { "http", "127.0.0.1", backend.port() };
     platform.preferences.values["user"] = "earlier";
     ViewController screen(platform.environment());
     screen.viewDidLoad();

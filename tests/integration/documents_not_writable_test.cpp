@@ -2,9 +2,9 @@
 // fails, the earlier picture stays whole, and the picture just picked is the
 // one uploaded all the same.
 
-#include "platform/linux/file_document_store.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/images/jpeg_image_codec.h"
+#include "platform/linux/storage/file_document_store.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"

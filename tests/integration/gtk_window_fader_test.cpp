@@ -1,4 +1,4 @@
-#include "platform/linux/gtk_window_fader.h"
+#include "platform/linux/ui/gtk_window_fader.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"

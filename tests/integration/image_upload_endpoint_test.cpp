@@ -1,11 +1,11 @@
 // The upload as the backend receives it: the shell's multipart body sent by
 // the libsoup session to the development backend's upload endpoint.
 
-#include "platform/base64.h"
+#include "platform/http/base64.h"
+#include "platform/http/multipart_form.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/jpeg_image_codec.h"
-#include "platform/linux/soup_http_session.h"
-#include "platform/multipart_form.h"
+#include "platform/linux/http/soup_http_session.h"
+#include "platform/linux/images/jpeg_image_codec.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/upload_endpoint.h"

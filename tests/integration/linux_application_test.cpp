@@ -1,4 +1,4 @@
-#include "platform/linux/linux_application.h"
+#include "platform/linux/app/linux_application.h"
 #include "tests/support/main_loop_helpers.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // handlers through the bridge, and a made-up URL scheme served by a stand-in
 // application.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "platform/linux/glib_ref.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"

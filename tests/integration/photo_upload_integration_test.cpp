@@ -1,10 +1,10 @@
 // A photo from the page's request to the page's image: the real binary under
 // Xvfb, driven as a user would drive it, against the development backend.
 
-#include "platform/base64.h"
-#include "platform/json.h"
+#include "platform/http/base64.h"
+#include "platform/json/json.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/images/jpeg_image_codec.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/shell_process.h"

@@ -3,7 +3,7 @@
 // within reason not at all.
 
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/picture_file.h"
+#include "platform/linux/images/picture_file.h"
 #include "tests/integration/png_file.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,6 +1,6 @@
-#include "platform/linux/file_document_store.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/images/jpeg_image_codec.h"
+#include "platform/linux/storage/file_document_store.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/temporary_directory.h"
 

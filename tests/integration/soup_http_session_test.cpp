@@ -1,5 +1,5 @@
 #include "bench/process_memory.h"
-#include "platform/linux/soup_http_session.h"
+#include "platform/linux/http/soup_http_session.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tools/dev-backend/dev_backend.h"
 

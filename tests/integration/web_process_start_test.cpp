@@ -1,5 +1,5 @@
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
 #include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
@@ -123,12 +123,19 @@ TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
         return std::any_of(now.begin(), now.end(), [&](pid_t pid) { return !earlierWebProcesses.count(pid); });
     }));
     // Whatever the start brings reaches this process before the answer to a
-    // later script does.
-    std::optional<std::string> state;
-    adapter.evaluateScript("document.readyState", [&](std::optional<std::string> answer) { state = answer; });
-    ASSERT_TRUE(runMainLoopUntil([&] { return state.has_value(); }));
+    // later script does. The answer is shared with the callback, which may
+    // come after a time-out.
+    auto answered = std::make_shared<bool>(false);
+    webkit_web_view_evaluate_javascript(
+        adapter.webView(), "document.readyState", -1, nullptr, nullptr, nullptr,
+        [](GObject*, GAsyncResult*, gpointer data) {
+            std::unique_ptr<std::shared_ptr<bool>> answered(static_cast<std::shared_ptr<bool>*>(data));
+            **answered = true;
+        },
+        new std::shared_ptr<bool>(answered));
+    ASSERT_TRUE(runMainLoopUntil([&] { return *answered; }));
     EXPECT_TRUE(recorder.events.empty());
-    EXPECT_EQ(adapter.pageURL(), "");
+    EXPECT_FALSE(adapter.pageOrigin());
     EXPECT_EQ(webkit_web_view_get_uri(adapter.webView()), nullptr);
     EXPECT_EQ(alphaInTheMiddle(adapter.webView()), 0);
 
@@ -136,7 +143,7 @@ TEST(WebProcessStart, ShowsNothingUntilTheFirstLoadWhichGoesAsUsual)
     adapter.loadURL(page);
     ASSERT_TRUE(runMainLoopUntil([&] { return recorder.events.size() >= 3; }));
     EXPECT_EQ(recorder.events, (std::vector<std::string> { "should:" + page, "start", "finish" }));
-    EXPECT_EQ(adapter.pageURL(), page);
+    EXPECT_STREQ(webkit_web_view_get_uri(adapter.webView()), page.c_str());
     // The page is drawn on the usual opaque background.
     EXPECT_EQ(alphaInTheMiddle(adapter.webView()), 255);
     adapter.setDelegate(nullptr);

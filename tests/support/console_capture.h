@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/console.h"
+#include "platform/app/console.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/script_literal.h"
 

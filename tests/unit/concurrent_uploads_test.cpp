@@ -2,7 +2,7 @@
 // order of the backend's choosing: each success reaches the page once with
 // its own image URL, each failure shows the error, and nothing else happens.
 
-#include "platform/base64.h"
+#include "platform/http/base64.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
@@ -27,7 +27,7 @@ TEST(ConcurrentUploads, EachOutcomeReachesThePageOrTheOverlayOnce)
     ViewController screen { platform.environment() };
     screen.viewDidLoad();
     auto& webView = platform.webView();
-    webView.currentPageURL = std::string(TestPlatform::kBaseURL) + "Home/index/user_id/7.html";
+    webView.currentPageOrigin = TestPlatform::kOrigin;
     webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
 
     constexpr int kUploads = 20;

@@ -1,4 +1,4 @@
-#include "platform/http_answer.h"
+#include "platform/http/http_answer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/base64.h"
+#include "platform/http/base64.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
@@ -30,7 +30,7 @@ std::string base64(const std::string& bytes)
 void pageLoadsBridge(TestPlatform& platform)
 {
     auto& webView = platform.webView();
-    webView.currentPageURL = std::string(TestPlatform::kBaseURL) + "Home/index/user_id/7.html";
+    webView.currentPageOrigin = TestPlatform::kOrigin;
     webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
 }
 
@@ -237,7 +237,7 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
         auto& webView = p.webView();
         webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
         ASSERT_TRUE(webView.completeEvaluationOf(
-            "ShellBridge._fetchQueue();", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
+            "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
         EXPECT_EQ(capture.lines.back(), R"(page answered: "shown")");
     }
 }

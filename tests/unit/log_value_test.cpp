@@ -1,4 +1,4 @@
-#include "platform/log_value.h"
+#include "platform/app/log_value.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/base64.h"
-#include "platform/multipart_form.h"
+#include "platform/http/base64.h"
+#include "platform/http/multipart_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/progress_overlay.h"
+#include "platform/ui/progress_overlay.h"
 
 #include <gtest/gtest.h>
 

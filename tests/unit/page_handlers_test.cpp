@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "platform/app/console.h"
 #include "shell/page_handlers.h"
 #include "tests/support/doubles/fake_services.h"
 

@@ -1,3 +1,5 @@
+#include "platform/images/image_picker_delegate.h"
+#include "platform/images/photo_library.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"

@@ -1,4 +1,4 @@
-#include "platform/push_alias.h"
+#include "platform/push/push_alias.h"
 
 #include <gtest/gtest.h>
 

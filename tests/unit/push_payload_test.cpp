@@ -1,6 +1,6 @@
-#include "platform/push_payload.h"
+#include "platform/push/push_payload.h"
 
-#include "platform/json_reader.h"
+#include "platform/json/json_reader.h"
 
 #include <gtest/gtest.h>
 

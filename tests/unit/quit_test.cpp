@@ -1,3 +1,4 @@
+#include "platform/app/window.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/test_platform.h"
 

@@ -1,4 +1,4 @@
-#include "platform/push_service.h"
+#include "platform/push/push_service.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/test_platform.h"
@@ -13,8 +13,6 @@ namespace {
 using namespace std::string_literals;
 using testing::ConsoleCapture;
 using testing::TestPlatform;
-
-constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
 
 bool anyLineStartsWith(const std::vector<std::string>& lines, const std::string& start)
 {
@@ -33,11 +31,11 @@ TEST(ScreenLogLines, HostileValuesGiveBoundedLinesOfTheirOwn)
     const std::string hostile = "7\nUUID=forged\r\0\x1B[2J"s + std::string(1 << 20, 'x');
     platform.session().succeed(0, Json { { "status", 1 }, { "result", hostile } });
 
-    platform.webView().currentPageURL = kHomePage;
+    platform.webView().currentPageOrigin = TestPlatform::kOrigin;
     platform.webView().delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
     platform.webView().delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
     platform.webView().completeEvaluationOf(
-        "ShellBridge._fetchQueue();", Json::array({ { { "handlerName", "copyString" }, { "data", hostile } } }).dump());
+        "ShellBridge._fetchQueue()", Json::array({ { { "handlerName", "copyString" }, { "data", hostile } } }).dump());
 
     platform.notificationCenter.post(Notification { kPushNetworkDidReceiveMessageNotification, Json(hostile) });
     platform.notificationCenter.post(Notification { kPushNetworkDidLoginNotification, std::nullopt });

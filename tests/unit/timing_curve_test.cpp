@@ -1,4 +1,4 @@
-#include "platform/timing_curve.h"
+#include "platform/ui/timing_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/push_payload.h"
+#include "platform/push/push_payload.h"
 
 #include <gio/gio.h>
 

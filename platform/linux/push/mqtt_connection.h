@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/main_loop.h"
+#include "platform/app/main_loop.h"
 
 #include <atomic>
 #include <chrono>

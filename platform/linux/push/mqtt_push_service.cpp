@@ -1,9 +1,9 @@
 #include "platform/linux/push/mqtt_push_service.h"
 
-#include "platform/console.h"
+#include "platform/app/console.h"
 #include "platform/linux/push/desktop_notification.h"
 #include "platform/linux/push/push_topics.h"
-#include "platform/push_alias.h"
+#include "platform/push/push_alias.h"
 
 #include <mosquitto.h>
 

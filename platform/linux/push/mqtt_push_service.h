@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/app/main_loop.h"
+#include "platform/app/notification_center.h"
 #include "platform/linux/push/mqtt_connection.h"
 #include "platform/linux/push/registration_store.h"
-#include "platform/main_loop.h"
-#include "platform/notification_center.h"
-#include "platform/push_payload.h"
-#include "platform/push_service.h"
+#include "platform/push/push_payload.h"
+#include "platform/push/push_service.h"
 
 #include <gio/gio.h>
 

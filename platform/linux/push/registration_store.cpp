@@ -1,7 +1,7 @@
 #include "platform/linux/push/registration_store.h"
 
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/private_json_file.h"
+#include "platform/linux/storage/private_json_file.h"
 
 namespace webshell {
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/webkit_web_view.h"
+#include "platform/linux/ui/webkit_web_view.h"
+#include "platform/ui/web_view_delegate.h"
 #include "shell/bridge/page_bridge.h"
 #include "tests/support/finalization_watch.h"
 
@@ -30,8 +31,10 @@ public:
     void setBounces(bool bounces) override { m_inner.setBounces(bounces); }
     Rect frame() const override { return m_inner.frame(); }
     void loadURL(const std::string& url) override { m_inner.loadURL(url); }
-    std::string pageURL() const override { return m_inner.pageURL(); }
-    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+    std::optional<WebOrigin> pageOrigin() const override { return m_inner.pageOrigin(); }
+    void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override;
+    void evaluateExpression(
+        const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override;
 
     std::vector<std::string> evaluatedScripts;
     std::vector<std::optional<std::string>> fetchedQueues;
@@ -44,7 +47,7 @@ private:
 // sets them up. Pages report to the test through the native handler "report".
 class BridgeTestHost final : private WebViewDelegate {
 public:
-    explicit BridgeTestHost(const std::string& trustedOrigin);
+    explicit BridgeTestHost(const WebOrigin& trustedOrigin);
     ~BridgeTestHost();
     BridgeTestHost(const BridgeTestHost&) = delete;
     BridgeTestHost& operator=(const BridgeTestHost&) = delete;
@@ -59,8 +62,10 @@ public:
     ::testing::AssertionResult runUntil(const std::function<bool()>& condition);
     ::testing::AssertionResult waitForReports(std::size_t count);
 
-    // Evaluates a script in the page directly, outside the bridge.
+    // Evaluates a script in whatever page is there, outside the bridge.
     void runInPage(const std::string& script);
+    // The value of an expression in whatever page is there, as text.
+    std::optional<std::string> valueInPage(const std::string& expression);
 
     std::vector<OptionalJson> reports;
 

@@ -2,7 +2,7 @@
 // megabytes each way, a burst of a thousand, and a page that leaves while
 // its messages wait in its queue.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/integration/faults/shell_run.h"
 #include "tests/support/integration_environment.h"
 #include "tools/dev-backend/service_endpoints.h"

@@ -1,7 +1,7 @@
 // The real binary under Xvfb against the development backend: what it writes
 // to its log and to disk, and where a user id from the backend can lead it.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/integration/faults/raw_http_recorder.h"
 #include "tests/integration/faults/shell_run.h"
 #include "tests/support/integration_environment.h"
@@ -68,12 +68,13 @@ TEST_F(ShellSecurity, FullRunLogsNoSettingAndKeepsItsFilesToTheUser)
 
     ASSERT_TRUE(waitForHomePage());
     ASSERT_TRUE(shell->waitForLineContaining("page answered:"));
-    // The push service logs in again after a broker restart, now with the
-    // user id stored, and sets the alias; a custom message follows.
+    // The first session sets the alias once; the push service logs in again
+    // after a broker restart and sets it again; a custom message follows.
+    ASSERT_TRUE(testing::waitForLines(*shell, "TagsAlias回调:0", 1));
     broker.stop();
     ASSERT_TRUE(shell->waitForLineContaining("未连接"));
     broker.start();
-    ASSERT_TRUE(shell->waitForLine([](const std::string& line) { return line.starts_with("TagsAlias回调:0"); }));
+    ASSERT_TRUE(testing::waitForLines(*shell, "TagsAlias回调:0", 2));
     const std::string userId = testing::userIdOf(*shell);
     broker.publish("push/" + settings.pushAndShareValues.front() + "/alias/pmr_tag_" + userId + "/message",
         R"({"content":"hello","title":"t"})");

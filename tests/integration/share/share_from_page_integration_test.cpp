@@ -3,7 +3,7 @@
 // applications, declared as scheme handlers in the shell's private data
 // folder, record the hand-over and answer through the shell's desktop entry.
 
-#include "platform/json.h"
+#include "platform/json/json.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/shell_process.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/gtk_toast_presenter.h"
-#include "platform/linux/resource_image_library.h"
+#include "platform/linux/images/resource_image_library.h"
+#include "platform/linux/ui/gtk_toast_presenter.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"

@@ -1,6 +1,6 @@
-#include "platform/linux/glib_main_loop.h"
+#include "platform/linux/app/glib_main_loop.h"
 #include "platform/linux/glib_ref.h"
-#include "platform/linux/resource_image_library.h"
+#include "platform/linux/images/resource_image_library.h"
 #include "platform/linux/share/gio_share_launcher.h"
 #include "platform/share/desktop_share_aggregator.h"
 #include "tests/integration/share/share_test_desktop.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/http_session.h"
+#include "platform/http/http_client.h"
+#include "platform/http/http_session.h"
 
 #include <memory>
 #include <string>

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "platform/alert.h"
-#include "platform/application.h"
-#include "platform/device_integrity.h"
-#include "platform/image_codec.h"
-#include "platform/image_library.h"
-#include "platform/image_picker.h"
-#include "platform/progress_overlay.h"
-#include "platform/push_service.h"
-#include "platform/share_aggregator.h"
+#include "platform/app/application.h"
+#include "platform/app/device_integrity_check.h"
+#include "platform/app/window.h"
+#include "platform/images/image_codec.h"
+#include "platform/images/image_library.h"
+#include "platform/images/image_picker.h"
+#include "platform/images/image_picker_delegate.h"
+#include "platform/images/photo_library.h"
+#include "platform/push/push_service.h"
+#include "platform/share/share_aggregator.h"
+#include "platform/ui/alert_presenter.h"
+#include "platform/ui/progress_overlay.h"
 
 #include <functional>
 #include <map>

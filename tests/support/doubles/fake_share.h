@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/main_loop.h"
+#include "platform/app/main_loop.h"
 #include "platform/share/share_launcher.h"
-#include "platform/toast.h"
+#include "platform/ui/toast_presenter.h"
 
 #include <deque>
 #include <set>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/advertising_identifier.h"
-#include "platform/credential_store.h"
-#include "platform/documents.h"
-#include "platform/preferences.h"
+#include "platform/app/advertising_identifier.h"
+#include "platform/storage/credential_store.h"
+#include "platform/storage/document_store.h"
+#include "platform/storage/preferences.h"
 
 #include <map>
 #include <optional>
@@ -17,6 +17,8 @@ public:
     ReadResult read(const std::string& service, const std::string& account) override
     {
         ++readCount;
+        if (unavailable)
+            return { ReadStatus::Unavailable, {} };
         if (readFails)
             return { ReadStatus::Failed, {} };
         auto it = items.find({ service, account });
@@ -27,13 +29,15 @@ public:
     bool write(const std::string& text, const std::string& service, const std::string& account) override
     {
         ++writeCount;
-        if (writeFails)
+        if (writeFails || unavailable)
             return false;
         items[{ service, account }] = text;
         return true;
     }
 
     std::map<std::pair<std::string, std::string>, std::string> items;
+    // A store that this system does not have.
+    bool unavailable = false;
     bool readFails = false;
     bool writeFails = false;
     int readCount = 0;

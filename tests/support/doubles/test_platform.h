@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/app/window.h"
+#include "platform/http/http_client.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/fake_http.h"
 #include "tests/support/doubles/fake_services.h"
@@ -32,7 +34,7 @@ struct TestPlatform {
     FakeImageLibrary imageLibrary;
     FakeImagePicker* lastPicker = nullptr;
 
-    static constexpr char kOrigin[] = "http://backend.test:8080";
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
     // Real parts a caller may put in place of the doubles: the picture parts,
@@ -40,7 +42,7 @@ struct TestPlatform {
     DocumentStore* documentsInUse = &documents;
     ImageCodec* imageCodecInUse = &imageCodec;
     HttpClient* httpClientInUse = &httpClient;
-    std::string origin = kOrigin;
+    WebOrigin origin = kOrigin;
 
     ViewControllerEnvironment environment()
     {

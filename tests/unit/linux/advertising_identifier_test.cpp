@@ -1,4 +1,4 @@
-#include "platform/linux/machine_advertising_identifier.h"
+#include "platform/linux/app/machine_advertising_identifier.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/file_credential_store.h"
+#include "platform/linux/storage/file_credential_store.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temporary_directory.h"
 

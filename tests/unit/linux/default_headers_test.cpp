@@ -1,4 +1,4 @@
-#include "platform/linux/http_default_headers.h"
+#include "platform/linux/http/http_default_headers.h"
 
 #include <gtest/gtest.h>
 

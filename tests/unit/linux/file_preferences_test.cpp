@@ -1,4 +1,4 @@
-#include "platform/linux/file_preferences.h"
+#include "platform/linux/storage/file_preferences.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/proc_device_integrity.h"
+#include "platform/linux/app/proc_device_integrity.h"
 
 #include <gtest/gtest.h>
 
