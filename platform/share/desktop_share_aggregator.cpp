@@ -63,9 +63,10 @@ DesktopShareAggregator::DesktopShareAggregator(
 
 DesktopShareAggregator::~DesktopShareAggregator() = default;
 
-void DesktopShareAggregator::setAppKey(const std::string& appKey)
+void DesktopShareAggregator::setAppKey(const std::string&)
 {
-    m_configuration.appKey = appKey;
+    // The key only identifies the installation to a hosted aggregator; a
+    // desktop hands each share to the target's application directly.
 }
 
 void DesktopShareAggregator::setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url)
@@ -84,11 +85,10 @@ void DesktopShareAggregator::openNewSinaSSOWithAppKey(
     m_configuration.sina = { appKey, secret, redirectURL };
 }
 
-void DesktopShareAggregator::hideNotInstallPlatforms(const std::vector<std::string>& targets)
+void DesktopShareAggregator::hideNotInstallPlatforms(const std::vector<std::string>&)
 {
-    // The aggregator shows no share menu of its own, so the list only records
-    // the wish.
-    m_configuration.hiddenTargets = targets;
+    // The aggregator shows no share menu of its own, so there is nothing to
+    // hide; a target whose application is missing is told at share time.
 }
 
 void DesktopShareAggregator::setShareTitle(const std::optional<std::string>& title)
