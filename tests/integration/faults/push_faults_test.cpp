@@ -18,6 +18,15 @@ using testing::IntegrationEnvironment;
 using testing::MosquittoBroker;
 using testing::ShellSandbox;
 
+// The text of the flood's message number `index`. Built by appending, as GCC
+// 12 at -O3 warns falsely (-Wrestrict) about "m" + std::to_string(index).
+std::string floodContent(int index)
+{
+    std::string content = "m";
+    content += std::to_string(index);
+    return content;
+}
+
 class PushFaults : public ::testing::Test {
 protected:
     void SetUp() override
@@ -59,7 +68,7 @@ TEST_F(PushFaults, EveryBrokerRestartSetsTheAliasAgainAndAFloodArrivesInOrder)
     constexpr int kMessages = 1000;
     const std::string messageTopic = "push/" + appKey() + "/alias/pmr_tag_" + userId + "/message";
     for (int i = 0; i < kMessages; ++i)
-        broker.publish(messageTopic, Json { { "content", "m" + std::to_string(i) } }.dump());
+        broker.publish(messageTopic, Json { { "content", floodContent(i) } }.dump());
     ASSERT_TRUE(testing::waitForLines(*shell, "userInfo=", kMessages));
     ASSERT_TRUE(shell->isRunning());
 
@@ -70,7 +79,7 @@ TEST_F(PushFaults, EveryBrokerRestartSetsTheAliasAgainAndAFloodArrivesInOrder)
     }
     ASSERT_EQ(contents.size(), std::size_t(kMessages));
     for (int i = 0; i < kMessages; ++i)
-        EXPECT_EQ(contents[i], "m" + std::to_string(i));
+        EXPECT_EQ(contents[i], floodContent(i));
 }
 
 } // namespace
