@@ -19,8 +19,10 @@ public:
     virtual void setApplicationIconBadgeNumber(int number) = 0;
     // The general pasteboard's string.
     virtual void setPasteboardString(const std::string& text) = 0;
-    // Ends the process at once with the status.
-    virtual void exitProcess(int status) = 0;
+    // Ends the application with the exit status: the main loop stops, the
+    // application is torn down in order, and then the process ends. Returns
+    // at once.
+    virtual void quit(int exitStatus) = 0;
 };
 
 // The application's one window.

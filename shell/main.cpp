@@ -2,6 +2,7 @@
 // application with AppDelegate as its delegate, and builds the window with
 // the single screen, as an interface description would on a phone.
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/launch_settings.h"
 #include "platform/linux/file_document_store.h"
@@ -70,7 +71,12 @@ public:
             [this] { m_delegate->applicationDidBecomeActive(); },
         });
         const int status = host.run(argc, argv);
+        // The page's quit request ends the main loop; the members are torn
+        // down from here on, the screen and its bridge first, and the
+        // process exits with the status that the request asked for.
         m_screen.reset();
+        if (m_application && m_application->requestedExitStatus())
+            return *m_application->requestedExitStatus();
         return status;
     }
 
@@ -89,7 +95,7 @@ private:
     void launch(const HostWindow& window)
     {
         m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
-        m_window = std::make_unique<GtkWindowFader>(window.window);
+        m_window = std::make_unique<GtkWindowFader>(window.window, m_mainLoop, m_clock);
         m_pushService = std::make_unique<MqttPushService>(m_mainLoop, m_notificationCenter,
             MqttPushService::Options {
                 m_settings->push.brokerHost,
@@ -168,6 +174,7 @@ private:
 
     std::optional<LaunchSettings> m_settings;
     GLibMainLoop m_mainLoop;
+    SteadyClock m_clock;
     NotificationCenter m_notificationCenter;
     SecretCredentialStore m_credentialStore;
     FilePreferences m_preferences;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 namespace webshell {
@@ -94,9 +93,12 @@ void LinuxApplication::setPasteboardString(const std::string& text)
         gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
 }
 
-void LinuxApplication::exitProcess(int status)
+void LinuxApplication::quit(int exitStatus)
 {
-    std::exit(status);
+    // The first request decides the status.
+    if (!m_requestedExitStatus)
+        m_requestedExitStatus = exitStatus;
+    g_application_quit(m_application.get());
 }
 
 } // namespace webshell

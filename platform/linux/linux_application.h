@@ -5,6 +5,7 @@
 
 #include <gio/gio.h>
 
+#include <optional>
 #include <string>
 
 namespace webshell {
@@ -23,10 +24,14 @@ public:
     bool canOpenURL(const std::string& url) const override;
     void setApplicationIconBadgeNumber(int number) override;
     void setPasteboardString(const std::string& text) override;
-    void exitProcess(int status) override;
+    void quit(int exitStatus) override;
+
+    // The status that quit() asked for, if it was called.
+    std::optional<int> requestedExitStatus() const { return m_requestedExitStatus; }
 
 private:
     GRef<GApplication> m_application;
+    std::optional<int> m_requestedExitStatus;
 };
 
 } // namespace webshell
