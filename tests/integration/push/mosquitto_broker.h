@@ -33,6 +33,10 @@ public:
     void pause();
     void resume();
 
+    // What the broker has logged so far (errors, warnings and notices, such
+    // as each client's arrival and how it left).
+    std::vector<std::string> logLines() const;
+
     // The retained message under `topic`, or "" when there is none.
     std::string retained(const std::string& topic) const;
     void publish(const std::string& topic, const std::string& payload) const;
@@ -54,6 +58,8 @@ public:
     std::unique_ptr<Watch> watch(const std::string& filter) const { return std::make_unique<Watch>(m_port, filter); }
 
 private:
+    std::string logPath() const;
+
     std::string m_directory;
     int m_port = 0;
     pid_t m_pid = -1;

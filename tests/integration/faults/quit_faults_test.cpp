@@ -1,0 +1,116 @@
+// The real binary's quit when the page keeps asking for it, and the order in
+// which the shell then ends.
+
+#include "tests/integration/faults/shell_run.h"
+#include "tests/integration/push/mosquitto_broker.h"
+#include "tests/support/integration_environment.h"
+#include "tools/dev-backend/service_endpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+namespace webshell {
+namespace {
+
+using devbackend::Answer;
+using devbackend::ReceivedRequest;
+using testing::IntegrationEnvironment;
+using testing::kHomePagePrefix;
+using testing::MosquittoBroker;
+using testing::ShellSandbox;
+
+// Once the backend allows it, the page asks the shell to quit every 0.6 s,
+// each request sooner than the one-second fade of the one before.
+constexpr char kKeepAskingToQuit[] = R"(
+  function askEveryWhile() { bridge.callHandler('exitApplication', 'again'); }
+  function waitForLeave() {
+    fetch('/may-quit').then(function (answer) { return answer.text(); }).then(function (text) {
+      if (text !== 'yes')
+        return setTimeout(waitForLeave, 100);
+      askEveryWhile();
+      setInterval(askEveryWhile, 600);
+    });
+  }
+  waitForLeave();
+)";
+
+bool waitForExit(const testing::ChildProcess& process, std::chrono::seconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !process.isRunning();
+}
+
+// How the shell's client left the broker, as the broker logged it
+// ("disconnected." when it said goodbye), once it has.
+std::optional<std::string> departureOfTheShell(const MosquittoBroker& broker)
+{
+    // The shell is the one client that connects with a keep-alive of 60 s.
+    const std::string arrival = "New client connected from ";
+    const std::string shellClient = " (p5, c1, k60).";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::optional<std::string> client;
+        for (const auto& line : broker.logLines()) {
+            if (line.find(arrival) != std::string::npos && line.ends_with(shellClient)) {
+                const std::size_t id = line.rfind(" as ") + 4;
+                client = "Client " + line.substr(id, line.size() - shellClient.size() - id) + " ";
+            } else if (client && line.find(*client) != std::string::npos) {
+                return line.substr(line.find(*client) + client->size());
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+class QuitFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
+        devbackend::addServiceEndpoints(backend);
+        std::ofstream(sandbox.settingsPath()) << settings.fileText;
+        const std::string page = testing::bridgePage(kKeepAskingToQuit);
+        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
+            return Answer { 200, "text/html; charset=utf-8", page };
+        });
+        backend.addHandler("/may-quit", [this](const ReceivedRequest&) {
+            return Answer { 200, "text/plain", mayQuit ? "yes" : "no" };
+        });
+    }
+
+    std::atomic<bool> mayQuit = false;
+    MosquittoBroker broker;
+    devbackend::DevBackend backend;
+    testing::DistinctiveSettings settings = testing::distinctiveSettings(backend.origin(), broker.port());
+    ShellSandbox sandbox { WEBSHELL_BINARY };
+};
+
+TEST_F(QuitFaults, APageThatKeepsAskingEndsTheShellInOrderWithStatusZero)
+{
+    auto shell = sandbox.launch();
+    // The push connection is up once the push service has logged in.
+    ASSERT_TRUE(testing::waitForLines(*shell, "get RegistrationID", 1));
+    mayQuit = true;
+
+    // The first request's fade ends the shell, however many follow it; the
+    // time-out only keeps a shell that never ends from hanging the test.
+    ASSERT_TRUE(waitForExit(*shell, std::chrono::seconds(30)));
+    EXPECT_EQ(shell->stop(), 0);
+
+    // The push service was torn down, its thread told to say goodbye to the
+    // broker, rather than dropped with the process.
+    const auto departure = departureOfTheShell(broker);
+    ASSERT_TRUE(departure);
+    EXPECT_EQ(*departure, "disconnected.");
+}
+
+} // namespace
+} // namespace webshell
