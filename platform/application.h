@@ -12,7 +12,8 @@ public:
 
     // Whether the text forms a URL: an absolute URI (RFC 3986).
     virtual bool formsURL(const std::string& text) const = 0;
-    // Asks the system to open the URL; the outcome is not reported.
+    // Asks the system to open the URL in the application that takes it; the
+    // outcome is not reported. URLs of local content are not opened.
     virtual void openURL(const std::string& url) = 0;
     // Whether an installed application, or the system, opens the URL.
     virtual bool canOpenURL(const std::string& url) const = 0;

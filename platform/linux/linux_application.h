@@ -11,8 +11,9 @@
 namespace webshell {
 
 // The application services on GIO and GDK: URLs are opened by the desktop's
-// default handlers, the pasteboard is the display's clipboard, and the badge
-// is published as a launcher entry on the session bus.
+// default handlers (those of local content excepted, see URLOpening), the
+// pasteboard is the display's clipboard, and the badge is published as a
+// launcher entry on the session bus.
 class LinuxApplication final : public Application {
 public:
     // The application supplies the desktop id ("<application id>.desktop")
