@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/launch_settings.h"
+#include "platform/linux/application_folders.h"
 #include "platform/linux/file_document_store.h"
 #include "platform/linux/file_preferences.h"
 #include "platform/linux/gio_photo_library.h"
@@ -40,12 +41,6 @@
 
 namespace webshell {
 namespace {
-
-std::string applicationDataDirectory()
-{
-    GUnique<char> path(g_build_filename(g_get_user_data_dir(), "webshell", nullptr));
-    return path.get();
-}
 
 // The scale of the display the window opens on, for the User-Agent.
 double displayScale()
@@ -89,6 +84,13 @@ private:
             return 2;
         }
         m_settings = std::move(result.settings);
+        // Before anything, WebKit above all, uses them.
+        for (const std::string& folder : applicationFolders().all()) {
+            if (const auto problem = preparePrivateFolder(folder)) {
+                g_printerr("%s\n", problem->c_str());
+                return 2;
+            }
+        }
         return -1;
     }
 
@@ -100,7 +102,7 @@ private:
             MqttPushService::Options {
                 m_settings->push.brokerHost,
                 m_settings->push.brokerPort,
-                applicationDataDirectory(),
+                applicationFolders().data,
                 G_APPLICATION(window.application),
             });
         m_pushService->setRemoteNotificationHandler(

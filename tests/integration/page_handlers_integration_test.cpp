@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace webshell {
 namespace {
@@ -141,14 +140,6 @@ protected:
         };
     }
 
-    static bool waitForExit(const ChildProcess& process)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return !process.isRunning();
-    }
-
     DevBackend backend;
     ShellSandbox sandbox { WEBSHELL_BINARY };
 };
@@ -242,7 +233,7 @@ TEST_F(ShellOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithStatusZero
     auto shell = sandbox.launch();
 
     EXPECT_EQ(answerAt(0), data);
-    ASSERT_TRUE(waitForExit(*shell));
+    ASSERT_TRUE(shell->waitForExit());
     EXPECT_EQ(shell->stop(), 0);
 }
 
@@ -254,7 +245,7 @@ TEST_F(ShellOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
 
     std::vector<std::string> argv { WEBSHELL_BINARY, "wx0123456789abcdef://platformId=wechat" };
     ChildProcess second(argv, sandboxEnvironment());
-    ASSERT_TRUE(waitForExit(second));
+    ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.stop(), 0);
 
     // No share is waiting for an answer, so the aggregator declines it.

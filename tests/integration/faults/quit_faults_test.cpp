@@ -37,14 +37,6 @@ constexpr char kKeepAskingToQuit[] = R"(
   waitForLeave();
 )";
 
-bool waitForExit(const testing::ChildProcess& process, std::chrono::seconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return !process.isRunning();
-}
-
 // How the shell's client left the broker, as the broker logged it
 // ("disconnected." when it said goodbye), once it has.
 std::optional<std::string> departureOfTheShell(const MosquittoBroker& broker)
@@ -100,9 +92,8 @@ TEST_F(QuitFaults, APageThatKeepsAskingEndsTheShellInOrderWithStatusZero)
     ASSERT_TRUE(testing::waitForLines(*shell, "get RegistrationID", 1));
     mayQuit = true;
 
-    // The first request's fade ends the shell, however many follow it; the
-    // time-out only keeps a shell that never ends from hanging the test.
-    ASSERT_TRUE(waitForExit(*shell, std::chrono::seconds(30)));
+    // The first request's fade ends the shell, however many follow it.
+    ASSERT_TRUE(shell->waitForExit(std::chrono::seconds(30)));
     EXPECT_EQ(shell->stop(), 0);
 
     // The push service was torn down, its thread told to say goodbye to the
