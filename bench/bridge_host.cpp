@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     const auto options = bench::parseRoundTripOptions(argc, argv, "webshell-bridge-host");
     gtk_init();
     WebKitWebViewAdapter webView(Rect { 0, 0, 450, 800 });
-    PageBridge bridge(webView, bench::kPageOrigin);
+    PageBridge bridge(webView, WebOrigin { "http", "127.0.0.1", 8080 });
     bridge.registerHandler(
         "echo", [](const OptionalJson& data, PageBridge::ResponseCallback respond) { respond(data); });
     bench::showInWindow(GTK_WIDGET(webView.webView()));

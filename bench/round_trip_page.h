@@ -18,7 +18,8 @@
 
 namespace webshell::bench {
 
-// The origin the page is loaded under; the shell's bridge trusts it.
+// The origin the page is loaded under; the shell's bridge trusts it (see
+// bridge_host.cpp).
 inline constexpr char kPageOrigin[] = "http://127.0.0.1:8080";
 
 struct RoundTripOptions {

@@ -1,19 +1,17 @@
-// The upload benchmark's shell side: the screen's uploadImage on a stored
-// picture, with the shell's JPEG codec and documents folder; the HTTP session
-// only records the request it is handed. It prints
+// The upload benchmark's shell side: the screen's uploadImage on a photo's
+// JPEG bytes, with the shell's JPEG codec and libsoup HTTP session, which is
+// handed the request (the main loop never runs, so nothing is sent). It prints
 //   RESULT ms=<time> growth_kib=<peak memory growth> body_bytes=<request body length>
-// timed from the call of uploadImage to its return, which comes once the
-// request has been handed to the session.
+// timed, as the floor is, from reading the photo's file to the return of
+// uploadImage, which comes once the request has been handed to the session.
 
 #include "bench/process_memory.h"
-#include "platform/linux/file_document_store.h"
-#include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "platform/linux/soup_http_client.h"
 #include "shell/view_controller.h"
 #include "tests/support/doubles/test_platform.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,17 +21,61 @@ namespace {
 using namespace webshell;
 using namespace webshell::testing;
 
-// The screen's surroundings: the real picture parts, doubles for the rest.
-struct UploadPlatform : TestPlatform {
-    explicit UploadPlatform(const std::string& documentsDirectory)
-        : realDocuments(documentsDirectory)
+// The real libsoup session, with a note of the last body it was handed.
+class MeasuredSession final : public HttpSession {
+public:
+    explicit MeasuredSession(std::unique_ptr<HttpSession> session)
+        : m_session(std::move(session))
     {
-        documentsInUse = &realDocuments;
-        imageCodecInUse = &realImageCodec;
     }
 
-    FileDocumentStore realDocuments;
+    void setTimeoutInterval(std::chrono::seconds timeout) override { m_session->setTimeoutInterval(timeout); }
+    void setAcceptableContentTypes(std::set<std::string> types) override
+    {
+        m_session->setAcceptableContentTypes(std::move(types));
+    }
+    void GET(const std::string& url, Success success, Failure failure) override
+    {
+        m_session->GET(url, std::move(success), std::move(failure));
+    }
+    void POST(const std::string& url, HttpBody body, Success success, Failure failure) override
+    {
+        lastBodyBytes = body.bytes.size();
+        m_session->POST(url, std::move(body), std::move(success), std::move(failure));
+    }
+
+    std::optional<std::size_t> lastBodyBytes;
+
+private:
+    std::unique_ptr<HttpSession> m_session;
+};
+
+class MeasuredHttpClient final : public HttpClient {
+public:
+    std::unique_ptr<HttpSession> createSession() override
+    {
+        auto session = std::make_unique<MeasuredSession>(m_client.createSession());
+        lastSession = session.get();
+        return session;
+    }
+
+    MeasuredSession* lastSession = nullptr;
+
+private:
+    SoupHttpClient m_client;
+};
+
+// The screen's surroundings: the real JPEG codec and HTTP session, doubles
+// for the rest.
+struct UploadPlatform : TestPlatform {
+    UploadPlatform()
+    {
+        imageCodecInUse = &realImageCodec;
+        httpClientInUse = &realHttpClient;
+    }
+
     JpegImageCodec realImageCodec;
+    MeasuredHttpClient realHttpClient;
 };
 
 } // namespace
@@ -44,33 +86,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: webshell-upload-bench PHOTO.jpg\n");
         return 2;
     }
-    // The stored picture is a copy of the given one in a fresh documents folder.
-    GUnique<char> directory(g_dir_make_tmp("webshell-upload-bench-XXXXXX", nullptr));
-    UploadPlatform platform(directory.get());
-    const std::string path = std::string(directory.get()) + "/temp.jpg";
-    {
-        const auto photo = platform.realDocuments.readFile(argv[1]);
-        if (!photo || !platform.realDocuments.writeAtomically(path, *photo)) {
-            std::fprintf(stderr, "webshell-upload-bench: cannot store %s\n", argv[1]);
-            return 1;
-        }
-    }
+    UploadPlatform platform;
     ViewController screen(platform.environment());
     screen.viewDidLoad();
 
     bench::PeakMemoryGrowth growth;
     const auto start = std::chrono::steady_clock::now();
-    screen.uploadImage(path, "jpg");
+    gchar* contents = nullptr;
+    gsize size = 0;
+    if (!g_file_get_contents(argv[1], &contents, &size, nullptr)) {
+        std::fprintf(stderr, "webshell-upload-bench: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string photo(contents, size);
+    g_free(contents);
+    screen.uploadImage(std::move(photo), "jpg");
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const long growthKiB = growth.kibSoFar();
 
-    g_unlink(path.c_str());
-    g_rmdir(directory.get());
-    const auto& requests = platform.httpClient.lastSession->requests;
-    if (requests.empty() || requests.back().method != "POST") {
+    const auto bodyBytes = platform.realHttpClient.lastSession->lastBodyBytes;
+    if (!bodyBytes) {
         std::fprintf(stderr, "webshell-upload-bench: no upload request was sent\n");
         return 1;
     }
-    std::printf("RESULT ms=%.2f growth_kib=%ld body_bytes=%zu\n", ms, growthKiB, requests.back().body.bytes.size());
+    std::printf("RESULT ms=%.2f growth_kib=%ld body_bytes=%zu\n", ms, growthKiB, *bodyBytes);
     return 0;
 }

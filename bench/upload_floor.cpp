@@ -1,7 +1,7 @@
-// The upload floor: what preparing the upload of a large stored JPEG costs on
-// the platform. It reads the file, decodes it with libjpeg-turbo into one
-// picture in memory, encodes that at quality 30 and writes the result as
-// Base64 with GLib; nothing else. It prints
+// The upload floor: what preparing the upload of a stored JPEG costs on the
+// platform. It reads the file; a file of more than 500,000 bytes it decodes
+// with libjpeg-turbo into one picture in memory and encodes at quality 30; it
+// writes the bytes to send as Base64 with GLib; nothing else. It prints
 //   RESULT ms=<time> growth_kib=<peak memory growth> base64_bytes=<length>
 
 #include "bench/process_memory.h"
@@ -85,15 +85,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "webshell-upload-floor: cannot read %s\n", argv[1]);
         return 1;
     }
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> reencoded;
-    {
-        const auto pixels = decode(reinterpret_cast<const unsigned char*>(contents), size, width, height);
+    gchar* base64 = nullptr;
+    if (size > 500000) {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> reencoded;
+        {
+            const auto pixels = decode(reinterpret_cast<const unsigned char*>(contents), size, width, height);
+            g_free(contents);
+            reencoded = encode(pixels, width, height, 30);
+        }
+        base64 = g_base64_encode(reencoded.data(), reencoded.size());
+    } else {
+        base64 = g_base64_encode(reinterpret_cast<const unsigned char*>(contents), size);
         g_free(contents);
-        reencoded = encode(pixels, width, height, 30);
     }
-    gchar* base64 = g_base64_encode(reencoded.data(), reencoded.size());
 
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("RESULT ms=%.2f growth_kib=%ld base64_bytes=%zu\n", ms, growth.kibSoFar(), std::strlen(base64));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace webshell {
@@ -14,8 +13,6 @@ public:
     // Writes to a temporary file that then replaces the target, so a failed
     // write leaves an earlier file of that name whole.
     virtual bool writeAtomically(const std::string& path, const std::string& bytes) = 0;
-    // The file's bytes, or nothing when it is missing or cannot be read.
-    virtual std::optional<std::string> readFile(const std::string& path) const = 0;
 };
 
 } // namespace webshell

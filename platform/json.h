@@ -16,4 +16,8 @@ using OptionalJson = std::optional<Json>;
 // The console text form of a value: compact JSON, "(null)" when absent.
 std::string describe(const OptionalJson& value);
 
+// A value as a log line that shows an object by its description shows it: a
+// text as it is, without quotes or escapes; anything else as describe().
+std::string consoleText(const OptionalJson& value);
+
 } // namespace webshell

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/web_origin.h"
+
 #include <string>
 
 namespace webshell {
 
+// Where the settings file keeps the backend's origin, as messages name it.
+inline constexpr char kBackendOriginSetting[] = "[backend] origin";
+
 // The installation's settings, read from its settings file. None of them is
-// ever logged.
+// ever logged, except the backend's origin, which is no secret.
 struct LaunchSettings {
-    // Scheme, host and port of the backend, e.g. "http://127.0.0.1:8080".
-    std::string backendOrigin;
+    // Scheme, host and port of the backend, e.g. http://127.0.0.1:8080.
+    WebOrigin backendOrigin;
 
     struct Push {
         std::string appKey;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/web_origin.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,11 +24,18 @@ struct NavigationRequest {
     NavigationType type = NavigationType::Other;
 };
 
+// Who started the load of a page: the shell, through WebView::loadURL, or the
+// page before it.
+enum class LoadStarter { Shell, Page };
+
 // The web view's delegate role: the navigation question and the load events.
 class WebViewDelegate {
 public:
     virtual bool shouldStartLoad(const NavigationRequest& request) = 0;
     virtual void didStartLoad() = 0;
+    // The main frame shows the page of the load, after any redirects; the web
+    // view's pageOrigin() is that page's.
+    virtual void didCommitLoad(LoadStarter) { }
     virtual void didFinishLoad() = 0;
     virtual void didFailLoad(const std::string& error) = 0;
 
@@ -48,18 +57,36 @@ public:
     // loads nothing.
     virtual void loadURL(const std::string& url) = 0;
 
-    // The URL of the page in the main frame, empty before the first load.
-    virtual std::string pageURL() const = 0;
+    // The origin of the page in the main frame as of its last commit; nothing
+    // before the first load and for a page that has no http or https origin.
+    virtual std::optional<WebOrigin> pageOrigin() const = 0;
 
-    // Evaluates a script in the main frame's page. Scripts are evaluated in
-    // the order of the calls. The completion, when given, receives the
-    // statement's value as text, or nothing when the evaluation failed or
-    // gave no text; it runs on the main loop after this call has returned.
-    // A script without a completion may be evaluated together with others as
-    // a block of its own: names it declares with let, const or class may stay
-    // in it, and an exception it throws stops only itself.
-    using ScriptCompletion = std::function<void(std::optional<std::string> result)>;
-    virtual void evaluateScript(const std::string& script, ScriptCompletion completion = {}) = 0;
+    // Scripts are pinned to an origin: the page checks its own origin as part
+    // of the same evaluation, so a script that finds a page of another origin
+    // in the main frame when it is due (one that has replaced the page it was
+    // meant for, say) does not run. Scripts are evaluated in the order of the
+    // calls, whichever of the two below asks for them; their callbacks run on
+    // the main loop after the call has returned, and not once the web view is
+    // gone.
+
+    // Runs statements for their effect. They may be evaluated together with
+    // others as a block of their own: names they declare with let, const or
+    // class stay in it, and an exception they throw stops only themselves.
+    // didNotRun, when given, is called when the page was of another origin.
+    virtual void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun = {})
+        = 0;
+
+    // What became of an expression evaluated for its value.
+    struct ScriptValue {
+        // False when the page was of another origin: nothing was evaluated.
+        bool ranInOrigin = false;
+        // The value as text; nothing when the evaluation failed or the value
+        // was undefined or null.
+        std::optional<std::string> text;
+    };
+    using ScriptCompletion = std::function<void(ScriptValue value)>;
+    virtual void evaluateExpression(const WebOrigin& origin, const std::string& expression, ScriptCompletion completion)
+        = 0;
 };
 
 } // namespace webshell

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "platform/push_service.h"
 #include "platform/share_aggregator.h"
 
@@ -63,7 +64,7 @@ void AppDelegate::didReceiveRemoteNotification(
 
 void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& errorDescription)
 {
-    consoleLog("did Fail To Register For Remote Notifications With Error: " + errorDescription);
+    consoleLog("did Fail To Register For Remote Notifications With Error: " + formatLogValue(errorDescription));
 }
 
 void AppDelegate::applicationDidBecomeActive()

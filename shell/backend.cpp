@@ -2,9 +2,9 @@
 
 namespace webshell {
 
-std::string backendBaseURL(const std::string& origin)
+std::string backendBaseURL(const WebOrigin& origin)
 {
-    return origin + kBackendAPIPath;
+    return serializedOrigin(origin) + kBackendAPIPath;
 }
 
 } // namespace webshell

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/web_origin.h"
+
 #include <string>
 
 namespace webshell {
@@ -8,6 +10,6 @@ namespace webshell {
 inline constexpr char kBackendAPIPath[] = "/pellimora/index.php/Api/";
 
 // The backend base URL: the configured origin followed by the API path.
-std::string backendBaseURL(const std::string& origin);
+std::string backendBaseURL(const WebOrigin& origin);
 
 } // namespace webshell

@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "shell/page_json.h"
 
 namespace webshell {
@@ -12,7 +13,7 @@ using Action = std::function<void(const OptionalJson& data)>;
 
 void echo(const std::string& handlerName, const OptionalJson& data)
 {
-    consoleLog(handlerName + " called with data: " + describe(data));
+    consoleLog(handlerName + " called with data: " + formatLogValue(describe(data)));
 }
 
 const std::string* textOf(const OptionalJson& data)
@@ -59,7 +60,7 @@ std::string memberText(const Json& object, const char* name)
 bool isInstalled(const Application& application, const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
-    consoleLog("收到的数据infoDic=" + describe(request));
+    consoleLog("收到的数据infoDic=" + formatLogValue(describe(request)));
     if (!request || !request->is_object())
         return false;
 

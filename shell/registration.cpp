@@ -39,10 +39,10 @@ bool isUnreserved(unsigned char c)
 
 } // namespace
 
-std::string registrationURL(const std::string& baseURL, const std::optional<std::string>& deviceIdentifier,
+std::string registrationURL(const std::string& baseURL, const std::string& deviceIdentifier,
     const std::optional<std::string>& advertisingIdentifier)
 {
-    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier.value_or("(null)")
+    return baseURL + "MyInfo/registerUserByIos?uuid=" + deviceIdentifier
         + "&idfa=" + advertisingIdentifier.value_or("(null)");
 }
 

@@ -14,8 +14,9 @@ inline constexpr char kDeviceIdentifierAccount[] = "UUID";
 // The preferences key of the user id.
 inline constexpr char kUserPreferenceKey[] = "user";
 
-// The registration request's URL; a missing value is written as "(null)".
-std::string registrationURL(const std::string& baseURL, const std::optional<std::string>& deviceIdentifier,
+// The registration request's URL; a missing advertising identifier is
+// written as "(null)". A device without an identifier is not registered.
+std::string registrationURL(const std::string& baseURL, const std::string& deviceIdentifier,
     const std::optional<std::string>& advertisingIdentifier);
 
 // Whether a registration answer's `status` counts as 1: a number whose integer

@@ -5,6 +5,7 @@
 #include "platform/credential_store.h"
 #include "platform/device_integrity.h"
 #include "platform/http_session.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/progress_overlay.h"
 #include "platform/screen_view.h"
@@ -51,7 +52,13 @@ void ViewController::viewDidLoad()
     _webView->setBounces(false);
     m_env.view.addSubview(*_webView);
 
-    sendRegistrationRequest(deviceIdentifierStep());
+    // Without its own identifier the device would register as "(null)" and
+    // share that account with every other such device: it stays
+    // unregistered, as after a failed registration.
+    if (const auto deviceIdentifier = deviceIdentifierStep())
+        sendRegistrationRequest(*deviceIdentifier);
+    else
+        m_env.overlay.dismiss();
 
     // From here on the web view's events reach the screen through the bridge,
     // which answers its own signal URLs itself.
@@ -123,29 +130,34 @@ std::optional<std::string> ViewController::deviceIdentifierStep()
     // that cannot be read (locked, unreachable) may hold one, and it must
     // never be replaced.
     const auto first = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    if (first.status == CredentialStore::ReadStatus::NotFound)
+    if (first.status == CredentialStore::ReadStatus::NotFound) {
         saveUUID();
+    } else if (first.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store cannot be read, and may hold its identifier");
+        return std::nullopt;
+    }
 
     const auto second = store.read(kDeviceIdentifierService, kDeviceIdentifierAccount);
-    std::optional<std::string> identifier;
-    if (second.status == CredentialStore::ReadStatus::Found)
-        identifier = second.value;
-    consoleLog("UUID=" + identifier.value_or("(null)"));
-    return identifier;
+    if (second.status != CredentialStore::ReadStatus::Found) {
+        consoleLog("device not registered: the credential store keeps no device identifier");
+        return std::nullopt;
+    }
+    consoleLog("UUID=" + formatLogValue(second.value));
+    return second.value;
 }
 
-void ViewController::sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier)
+void ViewController::sendRegistrationRequest(const std::string& deviceIdentifier)
 {
     const std::string url = registrationURL(backendBaseURL(m_env.backendOrigin), deviceIdentifier, getIDFA());
     _manager->GET(
         url, [this](const OptionalJson& answer) { registrationDidSucceed(answer); },
-        [this](const HttpError&) { registrationDidFail(); });
+        [this](const HttpError& error) { registrationDidFail(error); });
 }
 
 void ViewController::registrationDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog("infoDic=" + describe(answer));
+    consoleLog("infoDic=" + formatLogValue(describe(answer)));
     if (!registrationStatusIsOne(answer))
         return;
 
@@ -153,19 +165,24 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     // value is treated like an answer that registered nothing.
     const auto result = answer->find("result");
     if (result == answer->end() || !result->is_string()) {
-        consoleLog("registration answer without a user id: " + describe(answer));
+        consoleLog("registration answer without a user id: " + formatLogValue(describe(answer)));
         return;
     }
     const std::string userId = result->get<std::string>();
     const std::string url = homePageURL(backendBaseURL(m_env.backendOrigin), userId);
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
-    consoleLog("pmr_tag_" + userId);
+    consoleLog("pmr_tag_" + formatLogValue(userId));
+    registrationDidStoreUserId(userId);
 }
 
-void ViewController::registrationDidFail()
+void ViewController::registrationDidFail(const HttpError& error)
 {
     m_env.overlay.dismiss();
+    // The web view stays empty, so this line is all that tells why. The
+    // error names the status, the content type or the transport failure,
+    // never the answer's body.
+    consoleLog("registration failed: " + formatLogValue(error.description));
 }
 
 } // namespace webshell

@@ -53,7 +53,7 @@ struct ViewControllerEnvironment {
     std::function<std::unique_ptr<ImagePicker>()> makeImagePicker;
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
-    std::string backendOrigin;
+    WebOrigin backendOrigin;
     ImageLibrary& imageLibrary;
 };
 
@@ -81,7 +81,8 @@ public:
     void addCamera();
     void openPicLibrary();
     void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
-    void uploadImage(const std::string& path, const std::string& imageExtension);
+    // Uploads the picture's JPEG bytes; none shows the upload's failure.
+    void uploadImage(std::optional<std::string> bytes, const std::string& imageExtension);
 
     void copyString(const std::string& text);
     // The "UMShareWithMode" handler's work once it has answered the page.
@@ -116,10 +117,15 @@ private:
 
     void observePushNotifications();
     void stopObservingPushNotifications();
+    // Gives the push service the user's alias, when it has a registration id
+    // and there is a user.
+    void setPushAlias(const std::optional<std::string>& userId);
+    // A registration has stored a user id.
+    void registrationDidStoreUserId(const std::string& userId);
     std::optional<std::string> deviceIdentifierStep();
-    void sendRegistrationRequest(const std::optional<std::string>& deviceIdentifier);
+    void sendRegistrationRequest(const std::string& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
-    void registrationDidFail();
+    void registrationDidFail(const HttpError& error);
     void sendJailBreakFlag();
     void registerPageHandlers();
     void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
@@ -129,6 +135,9 @@ private:
 
     ViewControllerEnvironment m_env;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;
+    // Between a login and the close of that connection: the push service
+    // takes an alias only then.
+    bool m_pushLoggedIn = false;
     // Alias results come from the push service, which outlives the screen;
     // they reach the screen only while this exists.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -1,5 +1,7 @@
 #include "platform/alert.h"
 #include "platform/console.h"
+#include "platform/log_value.h"
+#include "platform/text_case.h"
 #include "shell/view_controller.h"
 
 #include <utility>
@@ -24,15 +26,6 @@ std::string pathExtension(const std::string& fileName)
     const std::string lastComponent = fileName.substr(fileName.find_last_of('/') + 1);
     const auto stop = lastComponent.rfind('.');
     return stop == std::string::npos ? std::string() : lastComponent.substr(stop + 1);
-}
-
-std::string lowercased(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 } // namespace
@@ -96,7 +89,7 @@ void ViewController::libraryLookupDidAnswer(
     if (!fileName)
         return;
     const std::string extension = pathExtension(*fileName);
-    consoleLog("fileExtension=" + extension);
+    consoleLog("fileExtension=" + formatLogValue(extension));
     saveImage(image, "temp." + lowercased(extension), extension);
 }
 

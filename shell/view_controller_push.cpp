@@ -2,6 +2,7 @@
 // once the device has logged in, gives it the user's alias.
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 #include "platform/preferences.h"
 #include "platform/push_service.h"
 #include "shell/registration.h"
@@ -12,14 +13,6 @@ namespace webshell {
 namespace {
 
 constexpr char kAliasPrefix[] = "pmr_tag_";
-
-// The console form of a value: a text as it is, anything else as JSON.
-std::string textForm(const OptionalJson& value)
-{
-    if (value && value->is_string())
-        return value->get<std::string>();
-    return describe(value);
-}
 
 } // namespace
 
@@ -57,28 +50,43 @@ void ViewController::networkDidSetup(const Notification&)
 
 void ViewController::networkDidClose(const Notification&)
 {
+    m_pushLoggedIn = false;
     consoleLog("未连接");
 }
 
 void ViewController::networkDidRegister(const Notification& notification)
 {
-    consoleLog(textForm(notification.userInfo));
+    consoleLog(formatLogValue(consoleText(notification.userInfo)));
     consoleLog("已注册");
 }
 
 void ViewController::networkDidLogin(const Notification&)
 {
+    m_pushLoggedIn = true;
+    // Only a text names a user; anything else stored under the key waits,
+    // like no user at all, for the next login or registration.
+    const OptionalJson user = m_env.preferences.objectForKey(kUserPreferenceKey);
+    setPushAlias(user && user->is_string() ? std::optional(user->get<std::string>()) : std::nullopt);
+}
+
+void ViewController::registrationDidStoreUserId(const std::string& userId)
+{
+    // A login that came before the registration answer found no user, or an
+    // earlier launch's one: the new user's alias cannot wait for the next
+    // login, which may be hours away.
+    if (m_pushLoggedIn)
+        setPushAlias(userId);
+}
+
+void ViewController::setPushAlias(const std::optional<std::string>& userId)
+{
     if (!m_env.pushService.registrationID())
         return;
     consoleLog("get RegistrationID");
-
-    // Only a text names a user; anything else stored under the key waits,
-    // like no user at all, for the next login.
-    const OptionalJson user = m_env.preferences.objectForKey(kUserPreferenceKey);
-    if (!user || !user->is_string())
+    if (!userId)
         return;
 
-    m_env.pushService.setAlias(kAliasPrefix + user->get<std::string>(),
+    m_env.pushService.setAlias(kAliasPrefix + *userId,
         [this, alive = std::weak_ptr<bool>(m_alive)](
             std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias) {
             if (!alive.expired())
@@ -88,7 +96,7 @@ void ViewController::networkDidLogin(const Notification&)
 
 void ViewController::networkDidReceiveMessage(const Notification& notification)
 {
-    consoleLog("userInfo=" + textForm(notification.userInfo));
+    consoleLog("userInfo=" + formatLogValue(consoleText(notification.userInfo)));
 }
 
 void ViewController::serviceError(const Notification& notification)
@@ -99,14 +107,15 @@ void ViewController::serviceError(const Notification& notification)
         if (it != notification.userInfo->end())
             error = *it;
     }
-    consoleLog(textForm(error));
+    consoleLog(formatLogValue(consoleText(error)));
 }
 
 void ViewController::tagsAliasCallback(
     std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
 {
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
-    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + tagsText + ", \nalias: " + alias + "\n");
+    consoleLog("TagsAlias回调:" + std::to_string(resultCode) + ", \ntags: " + formatLogValue(tagsText)
+        + ", \nalias: " + formatLogValue(alias) + "\n");
 }
 
 } // namespace webshell

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 #include "platform/image_library.h"
+#include "platform/log_value.h"
 #include "platform/share_aggregator.h"
 #include "shell/page_json.h"
 #include "shell/view_controller.h"
@@ -47,7 +48,7 @@ std::optional<std::string> textMember(const OptionalJson& object, const char* na
 void ViewController::shareWithRequestData(const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
-    consoleLog("收到的数据" + describe(request));
+    consoleLog("收到的数据" + formatLogValue(describe(request)));
     UMShareWithMode(shareTarget(member(request, "type")), textMember(request, "title"), textMember(request, "url"),
         textMember(request, "content"));
 }

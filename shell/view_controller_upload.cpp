@@ -3,6 +3,7 @@
 #include "platform/documents.h"
 #include "platform/http_session.h"
 #include "platform/image_codec.h"
+#include "platform/log_value.h"
 #include "platform/multipart_form.h"
 #include "platform/progress_overlay.h"
 #include "shell/backend.h"
@@ -22,7 +23,7 @@ constexpr char kUploadPath[] = "MyInfo/iosUploadImg";
 
 constexpr double kStoredQuality = 1.0;
 constexpr double kReducedQuality = 0.3;
-// Files above this size in kilobytes (of 1000 bytes) are sent re-encoded.
+// Pictures above this size in kilobytes (of 1000 bytes) are sent re-encoded.
 constexpr float kLargestFileSentAsStored = 500.0f;
 
 std::string formatFileSize(float kilobytes)
@@ -38,27 +39,21 @@ void ViewController::saveImage(
     const std::optional<Image>& image, const std::string& name, const std::string& fileExtension)
 {
     const std::string path = m_env.documents.documentsDirectory() + "/" + name;
-    bool stored = false;
-    {
-        // The encoded picture is released before the upload reads it back.
-        const auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
-        stored = bytes && m_env.documents.writeAtomically(path, *bytes);
-    }
-    if (stored)
-        consoleLog("filePath=" + path);
-    consoleLog("imageFileName=" + name);
+    auto bytes = image ? m_env.imageCodec.JPEGRepresentation(*image, kStoredQuality) : std::nullopt;
+    if (bytes && m_env.documents.writeAtomically(path, *bytes))
+        consoleLog("filePath=" + formatLogValue(path));
+    consoleLog("imageFileName=" + formatLogValue(name));
 
-    // The upload reads the picture back from its file, whether or not this
-    // write succeeded: a failed write leaves an earlier picture of the same
-    // name whole, and that one goes out.
-    uploadImage(path, fileExtension);
+    // The picture just picked goes out from its bytes in memory, whether or
+    // not they could be stored: a failed write leaves an earlier picture of
+    // the same name on disk, which must not be sent in its place.
+    uploadImage(std::move(bytes), fileExtension);
 }
 
-void ViewController::uploadImage(const std::string& path, const std::string& imageExtension)
+void ViewController::uploadImage(std::optional<std::string> bytes, const std::string& imageExtension)
 {
     m_env.overlay.show(std::string(kUploadingText));
 
-    auto bytes = m_env.documents.readFile(path);
     const float kilobytes = static_cast<float>(static_cast<double>(bytes ? bytes->size() : 0) / 1000.0);
     consoleLog(formatFileSize(kilobytes));
     if (bytes && kilobytes > kLargestFileSentAsStored) {
@@ -87,21 +82,21 @@ void ViewController::uploadImage(const std::string& path, const std::string& ima
 void ViewController::uploadDidSucceed(const OptionalJson& answer)
 {
     m_env.overlay.dismiss();
-    consoleLog(describe(answer));
+    consoleLog(formatLogValue(describe(answer)));
 
     OptionalJson imageURL;
     if (answer && answer->is_object()) {
         if (const auto success = answer->find("success"); success != answer->end())
             imageURL = *success;
     }
-    consoleLog(describe(imageURL));
+    consoleLog(formatLogValue(consoleText(imageURL)));
     if (imageURL)
         _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);
 }
 
 void ViewController::uploadDidFail(const HttpError& error)
 {
-    consoleLog(error.description);
+    consoleLog(formatLogValue(error.description));
     m_env.overlay.showError(kUploadFailedText);
 }
 

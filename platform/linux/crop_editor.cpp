@@ -11,31 +11,45 @@ namespace {
 constexpr char kConfirmLabel[] = "选取";
 constexpr char kCancelLabel[] = "取消";
 
-// The picture as a cairo surface, for drawing it scaled.
-cairo_surface_t* surfaceFromImage(const Image& image)
+} // namespace
+
+// The picture as a cairo surface, for drawing it scaled; nothing when cairo
+// cannot make one, for then it hands back a surface without pixels.
+CropEditor::SurfacePtr CropEditor::surfaceFromImage(const Image& image)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height);
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_surface_flush(surface.get());
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
     for (int y = 0; y < image.height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
         const std::uint8_t* in = image.rgb.data() + static_cast<std::size_t>(y) * image.width * 3;
         for (int x = 0; x < image.width; ++x, in += 3)
             row[x] = 0xFF000000u | std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
     }
-    cairo_surface_mark_dirty(surface);
+    cairo_surface_mark_dirty(surface.get());
     return surface;
 }
 
-} // namespace
+std::unique_ptr<CropEditor> CropEditor::create(
+    Image photo, std::function<void(Image square)> onConfirm, std::function<void()> onCancel)
+{
+    SurfacePtr surface = surfaceFromImage(photo);
+    if (!surface)
+        return nullptr;
+    return std::unique_ptr<CropEditor>(
+        new CropEditor(std::move(photo), std::move(surface), std::move(onConfirm), std::move(onCancel)));
+}
 
-CropEditor::CropEditor(Image photo, std::function<void(Image square)> onConfirm, std::function<void()> onCancel)
+CropEditor::CropEditor(
+    Image photo, SurfacePtr surface, std::function<void(Image square)> onConfirm, std::function<void()> onCancel)
     : m_photo(std::move(photo))
     , m_side(std::min(m_photo.width, m_photo.height))
     , m_cropX((m_photo.width - m_side) / 2)
     , m_cropY((m_photo.height - m_side) / 2)
-    , m_surface(surfaceFromImage(m_photo))
+    , m_surface(std::move(surface))
     , m_onConfirm(std::move(onConfirm))
     , m_onCancel(std::move(onCancel))
 {

@@ -15,7 +15,10 @@ namespace webshell {
 // button that confirms it and one that cancels.
 class CropEditor {
 public:
-    CropEditor(Image photo, std::function<void(Image square)> onConfirm, std::function<void()> onCancel);
+    // Nothing when the photo cannot be drawn: a side longer than cairo takes,
+    // or no memory for its surface.
+    static std::unique_ptr<CropEditor> create(
+        Image photo, std::function<void(Image square)> onConfirm, std::function<void()> onCancel);
     ~CropEditor();
 
     CropEditor(const CropEditor&) = delete;
@@ -32,12 +35,16 @@ private:
     struct SurfaceDeleter {
         void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
     };
+    using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
     struct Placement {
         double scale;
         double x;
         double y;
     };
 
+    static SurfacePtr surfaceFromImage(const Image& image);
+    CropEditor(
+        Image photo, SurfacePtr surface, std::function<void(Image square)> onConfirm, std::function<void()> onCancel);
     static void draw(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer editor);
     static void didBeginDrag(GtkGestureDrag*, double, double, CropEditor* editor);
     static void didUpdateDrag(GtkGestureDrag*, double offsetX, double offsetY, CropEditor* editor);
@@ -52,7 +59,7 @@ private:
     int m_cropY;
     int m_dragStartX = 0;
     int m_dragStartY = 0;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> m_surface;
+    SurfacePtr m_surface;
 
     std::function<void(Image)> m_onConfirm;
     std::function<void()> m_onCancel;

@@ -15,7 +15,6 @@ public:
 
     std::string documentsDirectory() const override { return m_directory; }
     bool writeAtomically(const std::string& path, const std::string& bytes) override;
-    std::optional<std::string> readFile(const std::string& path) const override;
 
 private:
     std::string m_directory;

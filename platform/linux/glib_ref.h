@@ -5,6 +5,7 @@
 //   reference the caller already owns, GRef<T>(ptr) adds one.
 //   GUnique<T> frees a plain GLib allocation (g_free, GError, ...);
 //   GUniqueOutPtr<T> is the out-parameter form of it.
+//   CUnique<T, free> frees a handle of another C library with its own function.
 //   ScopedSignal disconnects its handler when it goes away.
 
 #include <glib-object.h>
@@ -109,6 +110,13 @@ template <> struct GUniqueDeleter<char*> : GStrvDeleter {
 };
 
 template <typename T> using GUnique = std::unique_ptr<T, GUniqueDeleter<T>>;
+
+// Frees a handle of any other C library with that library's own function, so
+// that no header of it is needed here: `CUnique<SoupMultipart, soup_multipart_free>`.
+template <auto freeFunction> struct CDeleter {
+    template <typename T> void operator()(T* ptr) const { freeFunction(ptr); }
+};
+template <typename T, auto freeFunction> using CUnique = std::unique_ptr<T, CDeleter<freeFunction>>;
 
 // An out-parameter that owns what the callee stores: `fn(..., &error.outPtr())`.
 template <typename T> class GUniqueOutPtr {

@@ -1,6 +1,6 @@
 #include "platform/linux/gtk_image_picker.h"
 
-#include "platform/linux/pixbuf_image.h"
+#include "platform/linux/picture_file.h"
 
 namespace webshell {
 
@@ -16,20 +16,6 @@ constexpr char kUnreadableMessage[] = "无法打开这张照片";
 constexpr char kUnreadableButton[] = "Drat!";
 constexpr int kWindowWidth = 720;
 constexpr int kWindowHeight = 600;
-
-// The picture in the file, turned upright as its camera recorded it.
-std::optional<Image> loadPicture(GFile* file)
-{
-    GUniqueOutPtr<GError> error;
-    auto stream = adoptGRef(g_file_read(file, nullptr, &error.outPtr()));
-    if (!stream)
-        return std::nullopt;
-    auto pixbuf = adoptGRef(gdk_pixbuf_new_from_stream(G_INPUT_STREAM(stream.get()), nullptr, &error.outPtr()));
-    if (!pixbuf)
-        return std::nullopt;
-    auto upright = adoptGRef(gdk_pixbuf_apply_embedded_orientation(pixbuf.get()));
-    return imageFromPixbuf(upright.get());
-}
 
 } // namespace
 
@@ -110,8 +96,7 @@ void GtkImagePicker::libraryDidChoose(GFile* file)
 {
     auto picture = loadPicture(file);
     if (!picture) {
-        m_alerts.showAlert(kUnreadableTitle, kUnreadableMessage, kUnreadableButton);
-        cancel();
+        reportUnreadablePicture();
         return;
     }
     GUnique<char> uri(g_file_get_uri(file));
@@ -133,8 +118,12 @@ void GtkImagePicker::photoDidArrive(Image photo)
         finish(std::nullopt);
         return;
     }
-    m_editor = std::make_unique<CropEditor>(
+    m_editor = CropEditor::create(
         std::move(photo), [this](Image square) { finish(std::move(square)); }, [this] { cancel(); });
+    if (!m_editor) {
+        reportUnreadablePicture();
+        return;
+    }
     openWindow(m_editor->widget(), m_editor->confirmButton());
     gtk_window_set_title(GTK_WINDOW(m_window.get()), kEditorTitle);
     // The camera is done once its photo is in the editor.
@@ -162,6 +151,12 @@ gboolean GtkImagePicker::didRequestClose(GtkWindow*, GtkImagePicker* picker)
     picker->cancel();
     // The window goes when the delegate dismisses the picker.
     return TRUE;
+}
+
+void GtkImagePicker::reportUnreadablePicture()
+{
+    m_alerts.showAlert(kUnreadableTitle, kUnreadableMessage, kUnreadableButton);
+    cancel();
 }
 
 void GtkImagePicker::finish(std::optional<Image> editedImage)

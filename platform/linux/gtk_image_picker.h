@@ -49,6 +49,8 @@ private:
     void openWindow(GtkWidget* content, GtkWidget* focus);
     void libraryDidChoose(GFile* file);
     void photoDidArrive(Image photo);
+    // Shows that the picture cannot be used, and ends the pick as a cancel.
+    void reportUnreadablePicture();
     void finish(std::optional<Image> editedImage);
     void cancel();
 

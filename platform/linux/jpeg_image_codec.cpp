@@ -61,7 +61,10 @@ std::optional<Image> decodeWithPixbuf(const std::string& bytes)
     GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
     if (!written || !closed || !pixbuf)
         return std::nullopt;
+    // Turning the picture may need a copy, which can fail for want of memory.
     auto oriented = adoptGRef(gdk_pixbuf_apply_embedded_orientation(pixbuf));
+    if (!oriented)
+        return std::nullopt;
     return imageFromPixbuf(oriented.get());
 }
 

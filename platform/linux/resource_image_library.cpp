@@ -1,6 +1,7 @@
 #include "platform/linux/resource_image_library.h"
 
 #include "platform/linux/glib_ref.h"
+#include "platform/linux/pixbuf_image.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
@@ -8,33 +9,6 @@
 extern "C" GResource* webshell_images_get_resource(void);
 
 namespace webshell {
-
-namespace {
-
-// Drops the alpha channel by laying the picture over white.
-Image imageFromPixbuf(GdkPixbuf* pixbuf)
-{
-    const int width = gdk_pixbuf_get_width(pixbuf);
-    const int height = gdk_pixbuf_get_height(pixbuf);
-    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-    const int rowstride = gdk_pixbuf_get_rowstride(pixbuf);
-    const bool hasAlpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    const guint8* pixels = gdk_pixbuf_read_pixels(pixbuf);
-
-    Image image { width, height, {} };
-    image.rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        const guint8* pixel = pixels + static_cast<std::ptrdiff_t>(y) * rowstride;
-        for (int x = 0; x < width; ++x, pixel += channels) {
-            const unsigned alpha = hasAlpha ? pixel[3] : 255;
-            for (int c = 0; c < 3; ++c)
-                image.rgb.push_back(static_cast<std::uint8_t>((pixel[c] * alpha + 255 * (255 - alpha) + 127) / 255));
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 std::optional<Image> ResourceImageLibrary::imageNamed(const std::string& name) const
 {

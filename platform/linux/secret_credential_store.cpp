@@ -2,155 +2,34 @@
 
 #include "platform/console.h"
 
-#include <memory>
-
 namespace webshell {
 
-namespace {
-
-struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-using SecretValueRef = std::unique_ptr<SecretValue, SecretValueDeleter>;
-
-struct ObjectListDeleter {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ObjectList = std::unique_ptr<GList, ObjectListDeleter>;
-
-// Errors that mean there is no Secret Service on this bus, rather than one
-// that failed to answer.
-bool meansNoSecretService(const GError* error)
+SecretCredentialStore::SecretCredentialStore(std::string filePath)
+    : m_file(std::move(filePath))
 {
-    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
-        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER)
-        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND)
-        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED)
-        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_CHILD_EXITED);
-}
-
-GUnique<GHashTable> attributesFor(const std::string& service, const std::string& account)
-{
-    return GUnique<GHashTable>(
-        secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
-}
-
-} // namespace
-
-const SecretSchema* credentialSchema()
-{
-    static const SecretSchema schema = {
-        "org.webshell.Credential",
-        SECRET_SCHEMA_NONE,
-        {
-            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
-            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
-        },
-        0,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-        nullptr,
-    };
-    return &schema;
-}
-
-SecretCredentialStore::SecretCredentialStore(std::string fallbackFilePath)
-    : m_fallback(std::move(fallbackFilePath))
-{
-}
-
-SecretService* SecretCredentialStore::secretService()
-{
-    if (m_backend == Backend::File)
-        return nullptr;
-    if (m_service)
-        return m_service.get();
-
-    GUniqueOutPtr<GError> error;
-    auto bus = adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error.outPtr()));
-    bool unreachable = !bus;
-    if (bus) {
-        m_service = adoptGRef(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.outPtr()));
-        unreachable = !m_service && meansNoSecretService(error.get());
-    }
-    if (unreachable) {
-        m_backend = Backend::File;
-        consoleLog("No Secret Service is reachable; credentials are kept in " + m_fallback.path()
-            + ", readable only by this user");
-        return nullptr;
-    }
-    if (!m_service) {
-        consoleLog(std::string("The Secret Service does not answer: ") + error->message);
-        return nullptr;
-    }
-    m_backend = Backend::SecretService;
-    return m_service.get();
 }
 
 CredentialStore::ReadResult SecretCredentialStore::read(const std::string& service, const std::string& account)
 {
-    SecretService* secrets = secretService();
-    if (m_backend == Backend::File)
-        return m_fallback.read(service, account);
-    if (!secrets)
-        return { ReadStatus::Failed, {} };
-
-    GUniqueOutPtr<GError> error;
-    auto attributes = attributesFor(service, account);
-    ObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
-    if (error) {
-        consoleLog(std::string("The Secret Service cannot be searched: ") + error->message);
-        return { ReadStatus::Failed, {} };
-    }
-    if (!items)
-        return { ReadStatus::NotFound, {} };
-
-    auto* item = static_cast<SecretItem*>(items.get()->data);
-    // A collection the user did not unlock keeps its items' values back.
-    if (secret_item_get_locked(item))
-        return { ReadStatus::Failed, {} };
-    SecretValueRef value(secret_item_get_secret(item));
-    if (!value)
-        return { ReadStatus::Failed, {} };
-
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    if (!bytes || length == 0 || !g_utf8_validate_len(bytes, length, nullptr))
-        return { ReadStatus::NotFound, {} };
-    return { ReadStatus::Found, std::string(bytes, length) };
+    ReadResult result = m_stores.read(service, account);
+    reportMissingSecretServiceOnce();
+    return result;
 }
 
 bool SecretCredentialStore::write(const std::string& text, const std::string& service, const std::string& account)
 {
-    SecretService* secrets = secretService();
-    if (m_backend == Backend::File)
-        return m_fallback.write(text, service, account);
-    if (!secrets)
-        return false;
+    const bool kept = m_stores.write(text, service, account);
+    reportMissingSecretServiceOnce();
+    return kept;
+}
 
-    auto attributes = attributesFor(service, account);
-    GUniqueOutPtr<GError> error;
-    // Clearing first keeps one item per pair, whatever the service does with
-    // items of equal attributes.
-    secret_service_clear_sync(secrets, credentialSchema(), attributes.get(), nullptr, &error.outPtr());
-    if (error) {
-        consoleLog(std::string("The Secret Service cannot remove an item: ") + error->message);
-        return false;
-    }
-    SecretValueRef value(secret_value_new(text.data(), static_cast<gssize>(text.size()), "text/plain"));
-    const std::string label = "webshell: " + service + " (" + account + ")";
-    if (!secret_service_store_sync(secrets, credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-            label.c_str(), value.get(), nullptr, &error.outPtr())) {
-        consoleLog(std::string("The Secret Service cannot store an item: ") + error->message);
-        return false;
-    }
-    return true;
+void SecretCredentialStore::reportMissingSecretServiceOnce()
+{
+    if (m_reportedMissingSecretService || !m_secretService.isUnreachable())
+        return;
+    m_reportedMissingSecretService = true;
+    consoleLog(
+        "No Secret Service is reachable; credentials are kept in " + m_file.path() + ", readable only by this user");
 }
 
 } // namespace webshell

@@ -1,37 +1,30 @@
 #pragma once
 
-#include "platform/credential_store.h"
 #include "platform/linux/file_credential_store.h"
-#include "platform/linux/glib_ref.h"
-
-#include <libsecret/secret.h>
+#include "platform/linux/secret_service_credential_store.h"
+#include "platform/mirrored_credential_store.h"
 
 namespace webshell {
 
-// The schema of the items this application keeps: attributes `service` and
-// `account`, one item per pair.
-const SecretSchema* credentialSchema();
-
-// Credentials in the Secret Service (GNOME Keyring, KWallet, KeePassXC...).
-// When no Secret Service can be reached at all, they go to a private file
-// instead, and one warning line says so.
+// The application's credential store: the session's Secret Service and a
+// private file, kept as one. Each value lives in both where it can, so that
+// a launch in a session with a Secret Service and one without find the same
+// device identifier. When the session has no Secret Service, one warning line
+// says where the credentials are kept instead.
 class SecretCredentialStore final : public CredentialStore {
 public:
-    explicit SecretCredentialStore(std::string fallbackFilePath = FileCredentialStore::defaultPath());
+    explicit SecretCredentialStore(std::string filePath = FileCredentialStore::defaultPath());
 
     ReadResult read(const std::string& service, const std::string& account) override;
     bool write(const std::string& text, const std::string& service, const std::string& account) override;
 
 private:
-    enum class Backend { Undecided, SecretService, File };
+    void reportMissingSecretServiceOnce();
 
-    // The Secret Service, once reached; nothing when it is unreachable or
-    // failed this time (then m_backend tells which).
-    SecretService* secretService();
-
-    Backend m_backend = Backend::Undecided;
-    GRef<SecretService> m_service;
-    FileCredentialStore m_fallback;
+    SecretServiceCredentialStore m_secretService;
+    FileCredentialStore m_file;
+    MirroredCredentialStore m_stores { { m_secretService, m_file } };
+    bool m_reportedMissingSecretService = false;
 };
 
 } // namespace webshell

@@ -42,21 +42,43 @@ std::optional<std::string> stringValue(GKeyFile* file, const char* group, const 
     return std::string(value.get());
 }
 
+// The host as the web view names it in origins: lower case, an IPv6 address
+// in brackets. GUri has already turned an international name into its ASCII
+// form. Nothing for a host that holds anything a DNS name or an address
+// cannot, such as a character that GUri decoded from %-escapes.
+std::optional<std::string> originHost(const char* host)
+{
+    if (!host || !*host)
+        return std::nullopt;
+    GUnique<char> lowered(g_ascii_strdown(host, -1));
+    const std::string name = lowered.get();
+    if (name.find(':') != std::string::npos)
+        return g_hostname_is_ip_address(name.c_str()) ? std::optional("[" + name + "]") : std::nullopt;
+    for (const char c : name) {
+        if (!g_ascii_isalnum(c) && c != '.' && c != '-' && c != '_')
+            return std::nullopt;
+    }
+    return name;
+}
+
 // An origin is http(s)://host[:port], nothing more: the API path is appended
 // to it. A single trailing slash is tolerated and dropped.
-std::optional<std::string> usableOrigin(std::string origin)
+std::optional<WebOrigin> backendOrigin(std::string text)
 {
-    if (origin.ends_with('/'))
-        origin.pop_back();
-    GUnique<GUri> uri(g_uri_parse(origin.c_str(), G_URI_FLAGS_NONE, nullptr));
-    if (!uri)
+    if (text.ends_with('/'))
+        text.pop_back();
+    GUnique<GUri> uri(g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr));
+    if (!uri || g_uri_get_userinfo(uri.get()) || *g_uri_get_path(uri.get()) || g_uri_get_query(uri.get())
+        || g_uri_get_fragment(uri.get()))
         return std::nullopt;
+    // GUri gives the scheme in lower case.
     const std::string scheme = g_uri_get_scheme(uri.get());
-    const char* host = g_uri_get_host(uri.get());
-    if ((scheme != "http" && scheme != "https") || !host || !*host || g_uri_get_userinfo(uri.get())
-        || *g_uri_get_path(uri.get()) || g_uri_get_query(uri.get()) || g_uri_get_fragment(uri.get()))
+    const std::optional<int> defaultPort = defaultPortOf(scheme);
+    const std::optional<std::string> host = originHost(g_uri_get_host(uri.get()));
+    const int port = g_uri_get_port(uri.get());
+    if (!defaultPort || !host || port == 0)
         return std::nullopt;
-    return origin;
+    return WebOrigin { scheme, *host, port == -1 ? *defaultPort : port };
 }
 
 } // namespace
@@ -76,13 +98,14 @@ SettingsFileResult readSettingsFile(const std::string& path)
     }
 
     LaunchSettings settings;
-    const std::optional<std::string> origin = stringValue(file.get(), "backend", "origin");
-    if (!origin || origin->empty())
-        return failure(path, "[backend] origin is missing");
-    const std::optional<std::string> usable = usableOrigin(*origin);
-    if (!usable)
-        return failure(path, "[backend] origin must have the form http://host[:port] or https://host[:port]");
-    settings.backendOrigin = *usable;
+    const std::optional<std::string> originText = stringValue(file.get(), "backend", "origin");
+    if (!originText || originText->empty())
+        return failure(path, std::string(kBackendOriginSetting) + " is missing");
+    const std::optional<WebOrigin> origin = backendOrigin(*originText);
+    if (!origin)
+        return failure(
+            path, std::string(kBackendOriginSetting) + " must have the form http://host[:port] or https://host[:port]");
+    settings.backendOrigin = *origin;
 
     for (const OptionalKey& key : kOptionalKeys)
         key.field(settings) = stringValue(file.get(), key.group, key.key).value_or("");

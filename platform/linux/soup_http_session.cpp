@@ -4,6 +4,7 @@
 
 #include <gio/gio.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -15,11 +16,14 @@ namespace {
 constexpr guint kDefaultTimeoutSeconds = 60;
 const std::set<std::string> kDefaultContentTypes { "application/json", "text/json", "text/javascript" };
 
+// How much of an answer one read asks for.
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
 // What the worker thread needs to decode one answer; it touches nothing else.
 struct DecodeInput {
     int statusCode = 0;
     std::optional<std::string> contentType;
-    GUnique<GBytes> body;
+    std::string body;
     std::set<std::string> acceptedContentTypes;
 };
 
@@ -36,11 +40,22 @@ void deleteOutcome(gpointer data)
 void decodeInThread(GTask* task, gpointer, gpointer taskData, GCancellable*)
 {
     const auto* input = static_cast<const DecodeInput*>(taskData);
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(g_bytes_get_data(input->body.get(), &size));
-    auto* outcome = new HttpAnswerOutcome(decodeHttpAnswer(input->statusCode, input->contentType,
-        std::string_view(bytes ? bytes : "", size), input->acceptedContentTypes));
+    auto* outcome = new HttpAnswerOutcome(
+        decodeHttpAnswer(input->statusCode, input->contentType, input->body, input->acceptedContentTypes));
     g_task_return_pointer(task, outcome, deleteOutcome);
+}
+
+void deleteString(gpointer data)
+{
+    delete static_cast<std::string*>(data);
+}
+
+// The bytes of a body, taken over without a copy: a large upload is held
+// once, not twice.
+GUnique<GBytes> takeOverBytes(std::string&& text)
+{
+    auto* owned = new std::string(std::move(text));
+    return GUnique<GBytes>(g_bytes_new_with_free_func(owned->data(), owned->size(), deleteString, owned));
 }
 
 } // namespace
@@ -52,6 +67,10 @@ struct SoupHttpSession::Request {
     SoupHttpSession* session = nullptr;
     GRef<GCancellable> cancellable;
     GRef<SoupMessage> message;
+    GRef<GInputStream> answerStream;
+    // The answer's body as read so far, after its content coding is undone.
+    std::string answerBody;
+    std::array<char, kReadChunkBytes> readBuffer;
     std::set<std::string> acceptedContentTypes;
     Success success;
     Failure failure;
@@ -88,16 +107,16 @@ void SoupHttpSession::setAcceptableContentTypes(std::set<std::string> contentTyp
 
 void SoupHttpSession::GET(const std::string& url, Success success, Failure failure)
 {
-    send(SOUP_METHOD_GET, url, nullptr, std::move(success), std::move(failure));
+    send(SOUP_METHOD_GET, url, std::nullopt, std::move(success), std::move(failure));
 }
 
 void SoupHttpSession::POST(const std::string& url, HttpBody body, Success success, Failure failure)
 {
-    send(SOUP_METHOD_POST, url, &body, std::move(success), std::move(failure));
+    send(SOUP_METHOD_POST, url, std::move(body), std::move(success), std::move(failure));
 }
 
 void SoupHttpSession::send(
-    const char* method, const std::string& url, const HttpBody* body, Success success, Failure failure)
+    const char* method, const std::string& url, std::optional<HttpBody> body, Success success, Failure failure)
 {
     auto request = std::make_unique<Request>();
     request->session = this;
@@ -110,10 +129,7 @@ void SoupHttpSession::send(
 
     if (!request->message) {
         // The handler still runs later, never inside this call.
-        GCancellable* cancellable = request->cancellable.get();
-        auto task = adoptGRef(g_task_new(nullptr, cancellable, didDecodeAnswer, request.release()));
-        g_task_return_pointer(
-            task.get(), new HttpAnswerOutcome(HttpAnswerFailure { "unsupported URL" }), deleteOutcome);
+        deliverLater(std::move(request), HttpAnswerFailure { "unsupported URL" });
         return;
     }
 
@@ -122,43 +138,94 @@ void SoupHttpSession::send(
     soup_message_headers_replace(headers, "User-Agent", m_defaultHeaders.userAgent.c_str());
     if (body) {
         // Bytes of a known length go out with a Content-Length, never chunked.
-        GUnique<GBytes> bytes(g_bytes_new(body->bytes.data(), body->bytes.size()));
+        GUnique<GBytes> bytes = takeOverBytes(std::move(body->bytes));
         soup_message_set_request_body_from_bytes(request->message.get(), body->contentType.c_str(), bytes.get());
     }
 
     SoupMessage* message = request->message.get();
     GCancellable* cancellable = request->cancellable.get();
-    soup_session_send_and_read_async(
-        m_session.get(), message, G_PRIORITY_DEFAULT, cancellable, didReceiveAnswer, request.release());
+    soup_session_send_async(
+        m_session.get(), message, G_PRIORITY_DEFAULT, cancellable, didSendRequest, request.release());
 }
 
-void SoupHttpSession::didReceiveAnswer(GObject* source, GAsyncResult* result, gpointer userData)
+void SoupHttpSession::didSendRequest(GObject* source, GAsyncResult* result, gpointer userData)
 {
     std::unique_ptr<Request> request(static_cast<Request*>(userData));
     GUniqueOutPtr<GError> error;
-    GUnique<GBytes> body(soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error.outPtr()));
+    GRef<GInputStream> stream = adoptGRef(soup_session_send_finish(SOUP_SESSION(source), result, &error.outPtr()));
     if (!request->session)
         return;
-
-    GCancellable* cancellable = request->cancellable.get();
-    SoupMessage* message = request->message.get();
-    if (!body) {
-        const std::string reason = error ? error->message : "the request failed";
-        auto task = adoptGRef(g_task_new(nullptr, cancellable, didDecodeAnswer, request.release()));
-        g_task_return_pointer(task.get(), new HttpAnswerOutcome(HttpAnswerFailure { reason }), deleteOutcome);
+    if (!stream) {
+        deliverLater(std::move(request), HttpAnswerFailure { error ? error->message : "the request failed" });
         return;
     }
+    // The stream gives the body with its content coding (gzip, say) undone,
+    // so the bound below counts what would be held in memory.
+    request->answerStream = std::move(stream);
+    readAnswer(std::move(request));
+}
 
+void SoupHttpSession::readAnswer(std::unique_ptr<Request> request)
+{
+    GInputStream* stream = request->answerStream.get();
+    GCancellable* cancellable = request->cancellable.get();
+    char* buffer = request->readBuffer.data();
+    g_input_stream_read_async(
+        stream, buffer, kReadChunkBytes, G_PRIORITY_DEFAULT, cancellable, didReadAnswer, request.release());
+}
+
+void SoupHttpSession::didReadAnswer(GObject* source, GAsyncResult* result, gpointer userData)
+{
+    std::unique_ptr<Request> request(static_cast<Request*>(userData));
+    GUniqueOutPtr<GError> error;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error.outPtr());
+    if (!request->session)
+        return;
+    if (count < 0) {
+        deliverLater(std::move(request), HttpAnswerFailure { error ? error->message : "the answer was cut off" });
+        return;
+    }
+    if (count == 0) {
+        decodeAnswer(std::move(request));
+        return;
+    }
+    if (request->answerBody.size() + static_cast<std::size_t>(count) > kLargestAnswerBytes) {
+        // No answer of this backend comes near the bound; a body past it is
+        // a fault, however much more of it there would be. The connection is
+        // dropped rather than read to its end.
+        g_cancellable_cancel(request->cancellable.get());
+        request->answerStream = {};
+        deliverLater(std::move(request),
+            HttpAnswerFailure { "the answer is larger than " + std::to_string(kLargestAnswerBytes) + " bytes" });
+        return;
+    }
+    request->answerBody.append(request->readBuffer.data(), static_cast<std::size_t>(count));
+    readAnswer(std::move(request));
+}
+
+void SoupHttpSession::decodeAnswer(std::unique_ptr<Request> request)
+{
+    request->answerStream = {};
+    SoupMessage* message = request->message.get();
     auto input = std::make_unique<DecodeInput>();
     input->statusCode = static_cast<int>(soup_message_get_status(message));
     if (const char* type = soup_message_headers_get_one(soup_message_get_response_headers(message), "Content-Type"))
         input->contentType = type;
-    input->body = std::move(body);
+    input->body = std::move(request->answerBody);
     input->acceptedContentTypes = request->acceptedContentTypes;
 
+    GCancellable* cancellable = request->cancellable.get();
     auto task = adoptGRef(g_task_new(nullptr, cancellable, didDecodeAnswer, request.release()));
     g_task_set_task_data(task.get(), input.release(), deleteDecodeInput);
     g_task_run_in_thread(task.get(), decodeInThread);
+}
+
+void SoupHttpSession::deliverLater(std::unique_ptr<Request> request, HttpAnswerOutcome outcome)
+{
+    // No cancellable: the request's own may already be cancelled, and a
+    // session that goes away meanwhile is noticed through request->session.
+    auto task = adoptGRef(g_task_new(nullptr, nullptr, didDecodeAnswer, request.release()));
+    g_task_return_pointer(task.get(), new HttpAnswerOutcome(std::move(outcome)), deleteOutcome);
 }
 
 void SoupHttpSession::didDecodeAnswer(GObject*, GAsyncResult* result, gpointer userData)

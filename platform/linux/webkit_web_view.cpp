@@ -1,11 +1,17 @@
 #include "platform/linux/webkit_web_view.h"
 
+#include "platform/json.h"
+
 #include <jsc/jsc.h>
 
 #include <memory>
 #include <utility>
 
 namespace webshell {
+
+template <> struct GUniqueDeleter<WebKitSecurityOrigin> {
+    void operator()(WebKitSecurityOrigin* origin) const { webkit_security_origin_unref(origin); }
+};
 
 namespace {
 
@@ -28,27 +34,94 @@ NavigationType navigationType(WebKitNavigationType type)
     return NavigationType::Other;
 }
 
-struct PendingEvaluation {
-    WebView::ScriptCompletion completion;
-};
-
-void evaluationFinished(GObject* source, GAsyncResult* result, gpointer data)
+// The text of a JavaScript string literal holding the text; every character
+// outside ASCII escaped, so that nothing in it can end the literal.
+std::string scriptStringLiteral(const std::string& text)
 {
-    std::unique_ptr<PendingEvaluation> pending(static_cast<PendingEvaluation*>(data));
+    return Json(text).dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+// The page compares its own origin, which no script can change or shadow
+// (both location and location.origin are unforgeable), with the one the
+// script is meant for, in the same evaluation that runs the script. The
+// completion value says which branch ran: false, or what the other gives.
+std::string pinnedStatements(const WebOrigin& origin, const std::string& statements)
+{
+    return "if (location.origin !== " + scriptStringLiteral(serializedOrigin(origin)) + ") {\nfalse;\n} else {\n"
+        + statements + "true;\n}\n";
+}
+
+std::string pinnedExpression(const WebOrigin& origin, const std::string& expression)
+{
+    // The value goes out in an array, so that no value of the expression can
+    // pass for the false of a page of another origin.
+    return "location.origin !== " + scriptStringLiteral(serializedOrigin(origin)) + " ? false : [(" + expression + ")]";
+}
+
+bool isFalse(JSCValue* value)
+{
+    return value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+}
+
+GRef<JSCValue> evaluationResult(GObject* source, GAsyncResult* result, bool& cancelled)
+{
     GUniqueOutPtr<GError> error;
     GRef<JSCValue> value
         = adoptGRef(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error.outPtr()));
-    if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    cancelled = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    return value;
+}
+
+void blockFinished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<std::vector<std::function<void()>>> didNotRun(
+        static_cast<std::vector<std::function<void()>>*>(data));
+    bool cancelled = false;
+    const GRef<JSCValue> value = evaluationResult(source, result, cancelled);
+    // A block that failed as a whole (it cannot even be parsed) did find the
+    // page it was meant for.
+    if (cancelled || !isFalse(value.get()))
         return;
-    if (!pending->completion)
-        return;
-    std::optional<std::string> text;
-    if (value && !jsc_value_is_undefined(value.get()) && !jsc_value_is_null(value.get())) {
-        GUnique<char> string(jsc_value_to_string(value.get()));
-        if (string)
-            text = string.get();
+    for (const auto& callback : *didNotRun) {
+        if (callback)
+            callback();
     }
-    pending->completion(std::move(text));
+}
+
+void expressionFinished(GObject* source, GAsyncResult* result, gpointer data)
+{
+    const std::unique_ptr<WebView::ScriptCompletion> completion(static_cast<WebView::ScriptCompletion*>(data));
+    bool cancelled = false;
+    const GRef<JSCValue> value = evaluationResult(source, result, cancelled);
+    if (cancelled)
+        return;
+    WebView::ScriptValue outcome { !isFalse(value.get()), std::nullopt };
+    if (value && jsc_value_is_array(value.get())) {
+        const GRef<JSCValue> element = adoptGRef(jsc_value_object_get_property_at_index(value.get(), 0));
+        if (element && !jsc_value_is_undefined(element.get()) && !jsc_value_is_null(element.get())) {
+            GUnique<char> text(jsc_value_to_string(element.get()));
+            if (text)
+                outcome.text = text.get();
+        }
+    }
+    (*completion)(std::move(outcome));
+}
+
+// WebKit's own view of the page's origin; nothing for a page without an http
+// or https origin.
+std::optional<WebOrigin> originOfPage(const char* uri)
+{
+    if (!uri)
+        return std::nullopt;
+    const GUnique<WebKitSecurityOrigin> origin(webkit_security_origin_new_for_uri(uri));
+    const char* scheme = webkit_security_origin_get_protocol(origin.get());
+    const char* host = webkit_security_origin_get_host(origin.get());
+    const std::optional<int> defaultPort = scheme ? defaultPortOf(scheme) : std::nullopt;
+    if (!defaultPort || !host || !*host)
+        return std::nullopt;
+    // Port 0 stands for the scheme's default.
+    const int port = webkit_security_origin_get_port(origin.get());
+    return WebOrigin { scheme, host, port ? port : *defaultPort };
 }
 
 } // namespace
@@ -102,52 +175,57 @@ void WebKitWebViewAdapter::loadURL(const std::string& url)
     if (!g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr))
         return;
     evaluateJoinedScripts();
+    m_shellLoadRequested = true;
     webkit_web_view_load_uri(m_webView.get(), url.c_str());
 }
 
-std::string WebKitWebViewAdapter::pageURL() const
+void WebKitWebViewAdapter::runScript(
+    const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun)
 {
-    // Not webkit_web_view_get_uri(): that already names a page that is only
-    // being requested (or has failed to load), while the page on screen,
-    // which scripts run in, is still the committed one.
-    return m_committedURL;
-}
-
-void WebKitWebViewAdapter::evaluateScript(const std::string& script, ScriptCompletion completion)
-{
-    // Scripts that want no answer (page messages, which come many to a turn
-    // when a handler answers a whole queue) are joined: the first of a turn
-    // of the main loop goes at once and as it is, so that a lone message
-    // waits for nothing and costs nothing more, and the others of the turn
-    // go as one evaluation when the loop turns, which costs the web process
-    // one task where one per script costs a task each. A block and a catch
-    // per joined script keep one that throws from stopping the next; its
-    // error had no reader anyway.
-    if (!completion) {
-        if (m_joinedScriptsSource) {
-            m_joinedScripts.append("try {\n").append(script).append("\n} catch (e) { }\n");
-            return;
-        }
-        webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
-            nullptr, nullptr, nullptr, nullptr);
+    // Statements come many to a turn of the main loop (page messages, when a
+    // handler answers a whole queue), and one evaluation costs the web
+    // process a task. So the first of a turn goes at once, so that a lone
+    // message waits for nothing, and the others of the turn go as one
+    // evaluation when the loop turns. A block and a catch per script keep one
+    // that throws from stopping the next; its error had no reader anyway.
+    std::string statements = "try {\n" + script + "\n} catch (e) { }\n";
+    if (!m_joinedScriptsSource) {
+        evaluateBlock(ScriptBlock { origin, std::move(statements), { std::move(didNotRun) } });
         m_joinedScriptsSource = g_idle_add_full(G_PRIORITY_DEFAULT, joinedScriptsDue, this, nullptr);
         return;
     }
+    if (m_joinedScripts && m_joinedScripts->origin != origin)
+        evaluateBlock(*std::exchange(m_joinedScripts, std::nullopt));
+    if (!m_joinedScripts)
+        m_joinedScripts = ScriptBlock { origin, {}, {} };
+    m_joinedScripts->statements += statements;
+    m_joinedScripts->didNotRun.push_back(std::move(didNotRun));
+}
+
+void WebKitWebViewAdapter::evaluateExpression(
+    const WebOrigin& origin, const std::string& expression, ScriptCompletion completion)
+{
     // Scripts run in the order they were asked for.
     evaluateJoinedScripts();
+    const std::string script = pinnedExpression(origin, expression);
     webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
-        nullptr, m_cancellable.get(), evaluationFinished, new PendingEvaluation { std::move(completion) });
+        nullptr, m_cancellable.get(), expressionFinished, new ScriptCompletion(std::move(completion)));
+}
+
+void WebKitWebViewAdapter::evaluateBlock(ScriptBlock block)
+{
+    const std::string script = pinnedStatements(block.origin, block.statements);
+    webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
+        nullptr, m_cancellable.get(), blockFinished,
+        new std::vector<std::function<void()>>(std::move(block.didNotRun)));
 }
 
 void WebKitWebViewAdapter::evaluateJoinedScripts()
 {
     if (m_joinedScriptsSource)
         g_source_remove(std::exchange(m_joinedScriptsSource, 0));
-    if (m_joinedScripts.empty())
-        return;
-    const std::string scripts = std::exchange(m_joinedScripts, {});
-    webkit_web_view_evaluate_javascript(m_webView.get(), scripts.data(), static_cast<gssize>(scripts.size()), nullptr,
-        nullptr, nullptr, nullptr, nullptr);
+    if (m_joinedScripts)
+        evaluateBlock(*std::exchange(m_joinedScripts, std::nullopt));
 }
 
 gboolean WebKitWebViewAdapter::joinedScriptsDue(gpointer data)
@@ -191,11 +269,14 @@ void WebKitWebViewAdapter::loadChanged(WebKitWebView*, WebKitLoadEvent event, gp
     auto* self = static_cast<WebKitWebViewAdapter*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
         self->m_loadFailed = false;
+        self->m_currentLoadStarter
+            = std::exchange(self->m_shellLoadRequested, false) ? LoadStarter::Shell : LoadStarter::Page;
         if (self->m_delegate)
             self->m_delegate->didStartLoad();
     } else if (event == WEBKIT_LOAD_COMMITTED) {
-        const char* uri = webkit_web_view_get_uri(self->webView());
-        self->m_committedURL = uri ? uri : "";
+        self->m_committedOrigin = originOfPage(webkit_web_view_get_uri(self->webView()));
+        if (self->m_delegate)
+            self->m_delegate->didCommitLoad(self->m_currentLoadStarter);
     } else if (event == WEBKIT_LOAD_FINISHED) {
         if (!self->m_loadFailed && self->m_delegate)
             self->m_delegate->didFinishLoad();

@@ -6,7 +6,10 @@
 #include <gio/gio.h>
 #include <webkit/webkit.h>
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace webshell {
 
@@ -25,12 +28,23 @@ public:
     void setBounces(bool bounces) override;
     Rect frame() const override { return m_frame; }
     void loadURL(const std::string& url) override;
-    std::string pageURL() const override;
-    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+    std::optional<WebOrigin> pageOrigin() const override { return m_committedOrigin; }
+    void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override;
+    void evaluateExpression(
+        const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override;
 
     WebKitWebView* webView() const { return m_webView.get(); }
 
 private:
+    // Statements for one origin, each in a block of its own, and what to call
+    // for each when the page turns out to be of another origin.
+    struct ScriptBlock {
+        WebOrigin origin;
+        std::string statements;
+        std::vector<std::function<void()>> didNotRun;
+    };
+
+    void evaluateBlock(ScriptBlock block);
     void evaluateJoinedScripts();
     static gboolean joinedScriptsDue(gpointer data);
     static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
@@ -43,17 +57,21 @@ private:
     // reaches a destroyed adapter.
     GRef<GCancellable> m_cancellable;
     WebViewDelegate* m_delegate = nullptr;
-    // Scripts without a completion asked for in this turn of the main loop,
-    // each in a block of its own, to be evaluated as one.
-    std::string m_joinedScripts;
+    // Statements asked for in this turn of the main loop after its first, to
+    // be evaluated as one.
+    std::optional<ScriptBlock> m_joinedScripts;
     guint m_joinedScriptsSource = 0;
     // WebKit reports a finished load after a failed one; the delegate hears
     // only one of the two.
     bool m_loadFailed = false;
-    // The URL of the main frame's page as of its last commit. Same-document
+    // A load asked for by loadURL that has not started yet, and who started
+    // the load under way.
+    bool m_shellLoadRequested = false;
+    LoadStarter m_currentLoadStarter = LoadStarter::Page;
+    // The origin of the main frame's page as of its last commit. Same-document
     // changes (fragments, history.pushState) keep the origin and are not
     // followed.
-    std::string m_committedURL;
+    std::optional<WebOrigin> m_committedOrigin;
     ScopedSignal m_decidePolicySignal;
     ScopedSignal m_loadChangedSignal;
     ScopedSignal m_loadFailedSignal;

@@ -5,10 +5,8 @@
 #include "platform/main_loop.h"
 #include "platform/share/share_callback.h"
 #include "platform/share/share_card.h"
+#include "platform/text_case.h"
 #include "platform/toast.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace webshell {
 
@@ -50,13 +48,6 @@ std::string serviceName(ShareService service)
         return "新浪微博";
     }
     return {};
-}
-
-bool equalsIgnoringASCIICase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "shell/bridge/bridge_log.h"
 
 #include "platform/console.h"
+#include "platform/log_value.h"
 
 #include <atomic>
 #include <string>
@@ -11,21 +12,9 @@ namespace {
 
 std::atomic<bool> s_loggingEnabled = false;
 
-// Counts characters, not bytes, and never cuts a UTF-8 sequence in two.
-std::string cutToLimit(std::string_view text)
+void logMessage(std::string_view action, std::string_view text, LogLineFeeds lineFeeds = LogLineFeeds::Escaped)
 {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-        if (startsCharacter && characters++ == kPageBridgeLogLimit)
-            return std::string(text.substr(0, i)) + " [...]";
-    }
-    return std::string(text);
-}
-
-void logMessage(std::string_view action, std::string_view text)
-{
-    consoleLog("ShellBridge " + std::string(action) + ": " + cutToLimit(text));
+    consoleLog("ShellBridge " + std::string(action) + ": " + formatLogValue(text, lineFeeds));
 }
 
 } // namespace
@@ -44,7 +33,7 @@ void logSentMessage(std::string_view messageJSON)
 void logReceivedMessage(const Json& message)
 {
     if (s_loggingEnabled)
-        logMessage("RCVD", message.dump(2, ' ', false, Json::error_handler_t::replace));
+        logMessage("RCVD", message.dump(2, ' ', false, Json::error_handler_t::replace), LogLineFeeds::Kept);
 }
 
 } // namespace webshell

@@ -2,7 +2,6 @@
 
 #include "platform/json.h"
 
-#include <cstddef>
 #include <string_view>
 
 namespace webshell {
@@ -10,9 +9,6 @@ namespace webshell {
 // The message log of every page bridge in the process: off unless turned on,
 // and never turned on by the shell itself.
 void setPageBridgeLoggingEnabled(bool enabled);
-
-// Longer texts are cut to this many characters in the log.
-inline constexpr std::size_t kPageBridgeLogLimit = 500;
 
 // "SEND" with the compact text of an outgoing message.
 void logSentMessage(std::string_view messageJSON);

@@ -1,12 +1,13 @@
 #include "shell/bridge/page_bridge.h"
 
 #include "platform/console.h"
+#include "platform/launch_settings.h"
+#include "platform/log_value.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
 #include "shell/bridge/message_escaping.h"
 #include "shell/bridge/page_bridge_script.h"
 
-#include <cctype>
 #include <string_view>
 
 namespace webshell {
@@ -25,7 +26,7 @@ namespace {
 constexpr std::string_view kSignalScheme = "shellbridge";
 constexpr std::string_view kBridgeLoadedHost = "__BRIDGE_LOADED__";
 constexpr std::string_view kQueueMessageHost = "__QUEUE_MESSAGE__";
-constexpr char kFetchQueueStatement[] = "ShellBridge._fetchQueue();";
+constexpr char kFetchQueueExpression[] = "ShellBridge._fetchQueue()";
 
 bool isSignalURL(std::string_view url)
 {
@@ -35,7 +36,9 @@ bool isSignalURL(std::string_view url)
     if (colon != kSignalScheme.size())
         return false;
     for (std::size_t i = 0; i < colon; ++i) {
-        if (std::tolower(static_cast<unsigned char>(url[i])) != kSignalScheme[i])
+        // ASCII only: a locale's own case mapping must not decide.
+        const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
+        if (c != kSignalScheme[i])
             return false;
     }
     return true;
@@ -58,13 +61,10 @@ std::string deliveryStatement(std::string_view messageJSON)
 
 } // namespace
 
-PageBridge::PageBridge(WebView& webView, std::string trustedOrigin)
+PageBridge::PageBridge(WebView& webView, WebOrigin trustedOrigin)
     : m_webView(webView)
-    , m_trustedOrigin(originOfURL(trustedOrigin))
+    , m_trustedOrigin(std::move(trustedOrigin))
 {
-    if (!m_trustedOrigin)
-        consoleLog("ShellBridge: WARNING: the backend origin is not an http or https origin; no page can "
-                   "use the bridge");
     m_webView.setDelegate(this);
 }
 
@@ -115,6 +115,22 @@ void PageBridge::didStartLoad()
         m_receiver->didStartLoad();
 }
 
+void PageBridge::didCommitLoad(LoadStarter starter)
+{
+    // The service may have moved its pages (to https, or to another host)
+    // and redirect there. Trust does not follow a redirect; the user learns
+    // why the page can do nothing, and what to change if the move is right.
+    if (starter != LoadStarter::Shell || pageIsTrusted())
+        return;
+    const std::optional<WebOrigin> page = m_webView.pageOrigin();
+    const std::string pageOrigin
+        = page ? formatLogValue(serializedOrigin(*page)) : "a page without an http or https origin";
+    consoleLog("ShellBridge: WARNING: the page the shell loaded from the backend's origin "
+        + serializedOrigin(m_trustedOrigin) + " came from " + pageOrigin
+        + "; that page gets no native functions. If the backend has moved there, set " + kBackendOriginSetting
+        + " in the settings file to the new origin.");
+}
+
 void PageBridge::didFinishLoad()
 {
     if (m_receiver)
@@ -129,7 +145,7 @@ void PageBridge::didFailLoad(const std::string& error)
 
 bool PageBridge::pageIsTrusted() const
 {
-    return m_trustedOrigin && originOfURL(m_webView.pageURL()) == m_trustedOrigin;
+    return m_webView.pageOrigin() == m_trustedOrigin;
 }
 
 void PageBridge::handleSignal(const NavigationRequest& request)
@@ -148,12 +164,12 @@ void PageBridge::handleSignal(const NavigationRequest& request)
     else if (host == kQueueMessageHost)
         fetchQueue();
     else
-        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + request.url);
+        consoleLog("ShellBridge: WARNING: received an unknown bridge command: " + formatLogValue(request.url));
 }
 
 void PageBridge::bridgeDidLoad()
 {
-    m_webView.evaluateScript(std::string(pageBridgeScript()));
+    m_webView.runScript(m_trustedOrigin, std::string(pageBridgeScript()));
 
     if (!m_startupQueue)
         return;
@@ -168,16 +184,14 @@ void PageBridge::fetchQueue()
     auto fetch = std::make_shared<PendingFetch>();
     m_pendingFetches.push_back(fetch);
     std::weak_ptr<const PageBridge*> lifetime = m_lifetime;
-    m_webView.evaluateScript(kFetchQueueStatement, [this, lifetime, fetch](std::optional<std::string> text) {
-        if (lifetime.expired())
-            return;
-        fetch->completed = true;
-        // The page may have changed since the signal; a queue read from a
-        // page outside the backend's origin is not processed either.
-        fetch->fromTrustedPage = pageIsTrusted();
-        fetch->text = std::move(text);
-        processCompletedFetches();
-    });
+    m_webView.evaluateExpression(
+        m_trustedOrigin, kFetchQueueExpression, [lifetime, fetch, this](WebView::ScriptValue queue) {
+            if (lifetime.expired())
+                return;
+            fetch->completed = true;
+            fetch->queue = std::move(queue);
+            processCompletedFetches();
+        });
 }
 
 void PageBridge::processCompletedFetches()
@@ -190,12 +204,14 @@ void PageBridge::processCompletedFetches()
     while (!m_pendingFetches.empty() && m_pendingFetches.front()->completed) {
         const std::shared_ptr<PendingFetch> fetch = std::move(m_pendingFetches.front());
         m_pendingFetches.pop_front();
-        if (!fetch->fromTrustedPage) {
+        // The page may have changed since the signal; the queue of a page of
+        // another origin is never read.
+        if (!fetch->queue.ranInOrigin) {
             consoleLog("ShellBridge: WARNING: dropped messages read from a page outside the backend's "
                        "origin");
             continue;
         }
-        for (const Json& message : messagesOfFetchedQueue(fetch->text))
+        for (const Json& message : messagesOfFetchedQueue(fetch->queue.text))
             receive(message);
     }
     m_processingFetches = false;
@@ -235,7 +251,7 @@ void PageBridge::receiveRequest(const Json& message)
         : m_handlers.end();
     if (handler == m_handlers.end()) {
         // The page's callback for it, if any, is never called.
-        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + describe(message));
+        consoleLog("ShellBridge: WARNING: no handler for message from the page: " + formatLogValue(describe(message)));
         return;
     }
 
@@ -275,14 +291,18 @@ void PageBridge::dispatch(const Json& message)
 {
     // What the shell sends (the device's flag, the user's pictures) is for
     // the service's own pages only, also when another page has come up since
-    // the message was asked for.
+    // the message was asked for: the delivery is pinned to the backend's
+    // origin, which the page checks when the delivery runs. A page known to
+    // be elsewhere already is not even sent it.
+    const auto dropped
+        = [] { consoleLog("ShellBridge: WARNING: dropped a message for a page outside the backend's origin"); };
     if (!pageIsTrusted()) {
-        consoleLog("ShellBridge: WARNING: dropped a message for a page outside the backend's origin");
+        dropped();
         return;
     }
     const std::string messageJSON = message.dump(-1, ' ', false, Json::error_handler_t::replace);
     logSentMessage(messageJSON);
-    m_webView.evaluateScript(deliveryStatement(messageJSON));
+    m_webView.runScript(m_trustedOrigin, deliveryStatement(messageJSON), dropped);
 }
 
 } // namespace webshell

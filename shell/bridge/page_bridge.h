@@ -2,7 +2,6 @@
 
 #include "platform/json.h"
 #include "platform/web_view.h"
-#include "shell/bridge/page_origin.h"
 
 #include <cstdint>
 #include <deque>
@@ -25,8 +24,9 @@ public:
     // callback that is always given.
     using Handler = std::function<void(const OptionalJson& data, ResponseCallback responseCallback)>;
 
-    // Only pages from trustedOrigin (scheme, host and port) may signal the bridge.
-    PageBridge(WebView& webView, std::string trustedOrigin);
+    // Only pages of trustedOrigin may signal the bridge, and only they
+    // receive what it evaluates.
+    PageBridge(WebView& webView, WebOrigin trustedOrigin);
     ~PageBridge();
 
     PageBridge(const PageBridge&) = delete;
@@ -41,12 +41,12 @@ private:
     // A fetch of the page's queue whose text has not been processed yet.
     struct PendingFetch {
         bool completed = false;
-        bool fromTrustedPage = false;
-        std::optional<std::string> text;
+        WebView::ScriptValue queue;
     };
 
     bool shouldStartLoad(const NavigationRequest& request) override;
     void didStartLoad() override;
+    void didCommitLoad(LoadStarter starter) override;
     void didFinishLoad() override;
     void didFailLoad(const std::string& error) override;
 
@@ -62,7 +62,7 @@ private:
     void dispatch(const Json& message);
 
     WebView& m_webView;
-    std::optional<PageOrigin> m_trustedOrigin;
+    WebOrigin m_trustedOrigin;
     WebViewDelegate* m_receiver = nullptr;
 
     std::map<std::string, Handler> m_handlers;

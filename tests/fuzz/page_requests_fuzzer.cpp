@@ -23,8 +23,6 @@ using fuzz::require;
 
 namespace {
 
-constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
-
 struct Screen {
     testing::TestPlatform platform;
     ViewController screen { platform.environment() };
@@ -34,7 +32,7 @@ struct Screen {
         setConsoleSinkForTesting([](std::string_view) {});
         platform.application.openableSchemes = { "weixin", "mqq" };
         screen.viewDidLoad();
-        platform.webView().currentPageURL = kHomePage;
+        platform.webView().currentPageOrigin = testing::TestPlatform::kOrigin;
         platform.webView().delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
     }
 };
@@ -90,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     webView.evaluatedScripts.clear();
     webView.pendingEvaluations.clear();
     webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
-    require(webView.completeEvaluationOf("ShellBridge._fetchQueue();", fetched), "the screen fetches the queue");
+    require(webView.completeEvaluationOf("ShellBridge._fetchQueue()", fetched), "the screen fetches the queue");
 
     const std::vector<Json> answers = testing::deliveredMessages(webView);
     require(answers.size() == 2, "each request is answered exactly once");

@@ -1,7 +1,8 @@
 // Reads arbitrary files as the installation's settings file. A file that
 // cannot be used must be reported by one of the reader's own fixed texts,
 // never by anything taken from the file, which holds secrets; a file that is
-// used must give an origin the API path can be appended to.
+// used must give an origin in the form the web view reports a page's origin
+// in, which reads back as itself.
 
 #include "platform/linux/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -10,6 +11,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +28,17 @@ struct SettingsFile {
     int descriptor = memfd_create("settings.ini", 0);
     std::string path = "/proc/self/fd/" + std::to_string(descriptor);
 };
+
+// A settings file with only this origin in it.
+std::string writtenBack(const WebOrigin& origin)
+{
+    static const SettingsFile file;
+    const std::string text = "[backend]\norigin=" + serializedOrigin(origin) + "\n";
+    require(ftruncate(file.descriptor, 0) == 0
+            && pwrite(file.descriptor, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()),
+        "the origin is written out");
+    return file.path;
+}
 
 bool isFixedProblem(std::string_view problem)
 {
@@ -62,14 +75,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::string& origin = result.settings->backendOrigin;
-    // The scheme may be written in any case; it names the same scheme.
-    const std::string scheme = origin.substr(0, origin.find("://"));
-    require(g_ascii_strcasecmp(scheme.c_str(), "http") == 0 || g_ascii_strcasecmp(scheme.c_str(), "https") == 0,
-        "the origin is http or https");
-    const std::string_view authority = std::string_view(origin).substr(origin.find("//") + 2);
-    require(!authority.empty() && authority.find_first_of("/?#@") == std::string_view::npos,
-        "the origin ends with its host and port");
+    // The origin is in the form the web view reports a page's origin in,
+    // and reads back as itself.
+    const WebOrigin& origin = result.settings->backendOrigin;
+    require(origin.scheme == "http" || origin.scheme == "https", "the origin is http or https");
+    require(origin.port >= 1 && origin.port <= 65535, "the origin's port is a port");
+    const bool bracketed = origin.host.starts_with('[') && origin.host.ends_with(']');
+    require(!origin.host.empty()
+            && std::all_of(origin.host.begin(), origin.host.end(),
+                [&](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_'
+                        || (bracketed && (c == ':' || c == '[' || c == ']'));
+                }),
+        "the origin's host is in lower case and holds nothing a URL would escape");
+    require(result.error.empty(), "a usable file reports no problem");
+    require(readSettingsFile(writtenBack(origin)).settings->backendOrigin == origin,
+        "the origin written out reads back as itself");
     require(result.settings->push.brokerPort >= 1 && result.settings->push.brokerPort <= 65535,
         "the broker port is a port");
     return 0;

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 #include "platform/linux/glib_main_loop.h"
 #include "platform/linux/gtk_window_fader.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 
@@ -21,7 +22,9 @@ TEST(GtkWindowFader, FadesOutShrinksAndCompletesEveryRequestOnce)
 {
     ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
     ASSERT_TRUE(gtk_init_check());
+    testing::FinalizationWatch gone;
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gone.watch(window);
     gtk_window_set_default_size(window, kWidth, kHeight);
     gtk_window_present(window);
     ASSERT_TRUE(runMainLoopUntil([&] { return gtk_widget_get_width(GTK_WIDGET(window)) == kWidth; }));

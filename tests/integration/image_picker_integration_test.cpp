@@ -1,8 +1,11 @@
+#include "platform/linux/crop_editor.h"
 #include "platform/linux/gio_photo_library.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/gtk_alert_presenter.h"
 #include "platform/linux/gtk_image_picker.h"
+#include "tests/integration/png_file.h"
 #include "tests/integration/x11_window.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/temporary_directory.h"
@@ -96,6 +99,7 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
         ASSERT_TRUE(gtk_init_check());
         parent = GRef<GtkWidget>(gtk_window_new());
+        gone.watch(parent.get());
         gtk_window_set_default_size(GTK_WINDOW(parent.get()), 400, 300);
         gtk_window_present(GTK_WINDOW(parent.get()));
     }
@@ -113,7 +117,7 @@ protected:
                 p[2] = x >= 60 ? 255 : 0;
             }
         }
-        const std::string path = m_folder / name;
+        const std::string path = folder / name;
         EXPECT_TRUE(gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", nullptr, nullptr));
         return path;
     }
@@ -128,11 +132,11 @@ protected:
         ASSERT_TRUE(xdotool({ "key", "Return" }));
     }
 
+    // First, so that it looks once the parent is gone.
+    testing::FinalizationWatch gone;
     GRef<GtkWidget> parent;
     RecordingDelegate delegate;
-
-private:
-    testing::TemporaryDirectory m_folder;
+    testing::TemporaryDirectory folder;
 };
 
 TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
@@ -147,10 +151,13 @@ TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
 
     ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "拍照"); }));
     GtkWidget* window = GTK_WIDGET(picker.windowForTesting());
-    // The shutter opens once the first frame is on screen.
+    // The shutter opens, and takes the focus, once the first frame is on
+    // screen; until then the focus is on the cancel button, which a key sent
+    // too early, as on a busy machine, would press.
     ASSERT_TRUE(runMainLoopUntil([&] {
         GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(window));
-        return focused && gtk_widget_get_sensitive(focused);
+        return GTK_IS_BUTTON(focused) && !g_strcmp0(gtk_button_get_label(GTK_BUTTON(focused)), "拍照")
+            && gtk_widget_get_sensitive(focused);
     }));
     ASSERT_TRUE(focus(window));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
@@ -253,20 +260,62 @@ TEST_F(ImagePickerTest, CancelAnywhereReportsACancel)
     EXPECT_FALSE(delegate.finished);
 }
 
-TEST_F(ImagePickerTest, UnreadablePictureIsReportedAndCancelled)
+TEST_F(ImagePickerTest, PictureTooWideToDrawIsOfferedReduced)
 {
-    const std::string path = writeStripes("broken.png");
-    ASSERT_TRUE(g_file_set_contents(path.c_str(), "not a picture", -1, nullptr));
+    const std::string path = folder / "wide.png";
+    ASSERT_TRUE(testing::writeWhitePNG(path, 40000, 2));
     GtkImagePicker picker(GTK_WINDOW(parent.get()));
     picker.setDelegate(&delegate);
     picker.setAllowsEditing(true);
     picker.present();
     chooseInFileChooser(path);
 
-    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 1; }));
-    GtkWidget* alert = nullptr;
-    ASSERT_TRUE(runMainLoopUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); }));
-    EXPECT_FALSE(delegate.finished);
+    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
+    ASSERT_TRUE(xdotool({ "key", "Return" }));
+    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(delegate.finished->editedImage);
+    EXPECT_EQ(delegate.finished->editedImage->width, 1);
+    EXPECT_EQ(delegate.finished->editedImage->height, 1);
+}
+
+TEST_F(ImagePickerTest, PictureThatCannotBeHeldIsReportedAndCancelled)
+{
+    struct {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    } cases[] = {
+        { "not a picture",
+            [](const std::string& path) { return g_file_set_contents(path.c_str(), "not a picture", -1, nullptr); } },
+        { "400 MP in a few kilobytes",
+            [](const std::string& path) { return testing::writeWhitePNG(path, 20000, 20000); } },
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder / "picture.png";
+        ASSERT_TRUE(c.write(path)) << c.name;
+        RecordingDelegate recorder;
+        GtkImagePicker picker(GTK_WINDOW(parent.get()));
+        picker.setDelegate(&recorder);
+        picker.setAllowsEditing(true);
+        picker.present();
+        chooseInFileChooser(path);
+
+        ASSERT_TRUE(runMainLoopUntil([&] { return recorder.cancels == 1; })) << c.name;
+        GtkWidget* alert = nullptr;
+        ASSERT_TRUE(runMainLoopUntil([&] { return (alert = toplevelOfType(GTK_TYPE_MESSAGE_DIALOG)); })) << c.name;
+        EXPECT_FALSE(recorder.finished) << c.name;
+        EXPECT_EQ(picker.windowForTesting(), nullptr) << c.name;
+        gtk_window_destroy(GTK_WINDOW(alert));
+    }
+}
+
+TEST_F(ImagePickerTest, EditorRefusesAPictureItCannotDraw)
+{
+    bool called = false;
+    auto editor = CropEditor::create(
+        Image { 40000, 2, std::vector<std::uint8_t>(40000 * 2 * 3, 255) }, [&](Image) { called = true; },
+        [&] { called = true; });
+    EXPECT_EQ(editor, nullptr);
+    EXPECT_FALSE(called);
 }
 
 TEST_F(ImagePickerTest, AlertShowsItsTextsAndClosesOnItsButton)

@@ -7,8 +7,8 @@
 #include "platform/linux/glib_ref.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
-#include "tests/support/page_reports.h"
 #include "tests/support/shell_process.h"
+#include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
 
@@ -20,54 +20,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace webshell {
 namespace {
 
-using devbackend::Answer;
 using devbackend::DevBackend;
-using devbackend::ReceivedRequest;
 using testing::ChildProcess;
 using testing::IntegrationEnvironment;
 using testing::runMainLoopUntil;
 using testing::ShellSandbox;
 
 constexpr char kHandledScheme[] = "webshelltest";
-constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
-
-// A page that runs the steps in order, each a call of a native handler with
-// data, and reports every answer to the backend before the next step.
-std::string stepsPage(const Json& steps)
-{
-    std::string stepsText = steps.dump();
-    // The steps sit inside a script element.
-    for (auto at = stepsText.find("</"); at != std::string::npos; at = stepsText.find("</", at))
-        stepsText.replace(at, 2, "<\\/");
-    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-const steps = )"
-        + stepsText + R"(;
-function report(index, answer) {
-  const text = JSON.stringify(answer === undefined ? null : answer);
-  return fetch('/report?step=' + index + '&answer=' + encodeURIComponent(text));
-}
-window.ShellBridgeCallbacks = [function (bridge) {
-  bridge.registerHandler('isJailBreak', function () {});
-  let next = 0;
-  function run() {
-    if (next >= steps.length)
-      return;
-    const index = next++;
-    bridge.callHandler(steps[index][0], steps[index][1], function (answer) { report(index, answer).then(run); });
-  }
-  run();
-}];
-const frame = document.createElement('iframe');
-frame.style.display = 'none';
-frame.src = 'shellbridge://__BRIDGE_LOADED__';
-document.documentElement.appendChild(frame);
-</script></body></html>)";
-}
 
 class ShellOnTheDesktop : public ::testing::Test {
 protected:
@@ -77,16 +40,9 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
-        backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
     }
 
-    void serveSteps(const Json& steps)
-    {
-        const std::string page = stepsPage(steps);
-        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
-            return Answer { 200, "text/html; charset=utf-8", page };
-        });
-    }
+    void serveSteps(const Json& steps) { testing::serveHomePage(backend, testing::stepsPage(steps)); }
 
     // The answer the page received at that step, as JSON.
     OptionalJson answerAt(int step) { return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(30)); }

@@ -5,8 +5,10 @@
 #include "platform/json.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/shell_process.h"
+#include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
 
@@ -14,43 +16,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace webshell {
 namespace {
 
-using devbackend::Answer;
 using devbackend::DevBackend;
 using devbackend::ReceivedRequest;
 using testing::IntegrationEnvironment;
 using testing::ShellSandbox;
 
-constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
 constexpr char kUploadPath[] = "/pellimora/index.php/Api/MyInfo/iosUploadImg";
-
-// A page that asks the shell for a photo through the handler and reports to
-// the backend what the shell sends back.
-std::string photoPage(const std::string& handler)
-{
-    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-function report(step, value) {
-  return fetch('/report?step=' + step + '&value=' + encodeURIComponent(JSON.stringify(value)));
-}
-window.ShellBridgeCallbacks = [function (bridge) {
-  bridge.registerHandler('isJailBreak', function () {});
-  bridge.registerHandler('sendImageURL', function (data, respond) {
-    report('image', data).then(function () { respond('shown'); });
-  });
-  bridge.callHandler(')"
-        + handler + R"(', 'photo please', function (answer) { report('answer', answer); });
-}];
-const frame = document.createElement('iframe');
-frame.style.display = 'none';
-frame.src = 'shellbridge://__BRIDGE_LOADED__';
-document.documentElement.appendChild(frame);
-</script></body></html>)";
-}
 
 // Runs xdotool; its standard output, or nothing when it failed.
 std::optional<std::string> xdotool(const std::vector<std::string>& arguments)
@@ -94,14 +70,6 @@ std::vector<std::string> shellWindows()
     return windows;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 class PhotoUploadOnTheDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,27 +77,22 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         devbackend::addServiceEndpoints(backend);
-        backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
         sandbox.writeSettings(backend.origin());
     }
 
+    // A page that asks the shell for a photo through the handler, and reports
+    // the answer as step 0 and the image URL the shell sends back as
+    // "sendImageURL".
     void servePage(const std::string& handler)
     {
-        const std::string page = photoPage(handler);
-        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
-            return Answer { 200, "text/html; charset=utf-8", page };
-        });
+        testing::serveHomePage(
+            backend, testing::stepsPage(Json::array({ Json::array({ handler, "photo please" }) }), { "sendImageURL" }));
     }
 
-    // What the page reported at that step, as JSON.
+    // What the page reported for the step, as JSON.
     OptionalJson reported(const std::string& step)
     {
-        const auto request = backend.waitForRequest(
-            [&](const ReceivedRequest& r) { return r.path == "/report" && r.queryField("step") == step; },
-            std::chrono::seconds(60));
-        if (!request)
-            return std::nullopt;
-        return Json::parse(request->queryField("value").value_or(""), nullptr, false);
+        return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(60));
     }
 
     // A picture of three upright stripes, red, green and blue, 30 pixels each.
@@ -158,7 +121,7 @@ TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToTh
     const std::string picture = writeStripes("Photo.PNG");
     servePage("openPicLibrary");
     auto shell = sandbox.launch();
-    ASSERT_EQ(reported("answer"), Json("photo please"));
+    ASSERT_EQ(reported("0"), Json("photo please"));
 
     // The user types the picture's path into the file chooser, then takes the
     // square as it is offered.
@@ -174,7 +137,7 @@ TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToTh
 
     // The stored file is the square, as JPEG, under the lower-cased extension.
     const std::string documents = sandbox.root() + "/data/webshell/Documents";
-    const std::string stored = readFile(documents + "/temp.png");
+    const std::string stored = testing::fileContents(documents + "/temp.png").value_or("");
     ASSERT_EQ(stored.substr(0, 3), "\xFF\xD8\xFF");
     const auto square = JpegImageCodec().decodeImage(stored);
     ASSERT_TRUE(square);
@@ -200,7 +163,7 @@ TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToTh
             + "--\r\n");
     EXPECT_EQ(upload->header("Content-Length"), std::to_string(upload->body.size()));
 
-    EXPECT_EQ(reported("image"), (Json { { "imageURL", backend.origin() + "/uploads/1.jpg" } }));
+    EXPECT_EQ(reported("sendImageURL"), (Json { { "imageURL", backend.origin() + "/uploads/1.jpg" } }));
     EXPECT_TRUE(shell->waitForLineContaining("page answered: \"shown\""));
     for (const std::string& line : std::vector<std::string> {
              "fileExtension=PNG", "filePath=" + documents + "/temp.png", "imageFileName=temp.png", "fileSize=" }) {
@@ -214,7 +177,7 @@ TEST_F(PhotoUploadOnTheDesktop, CameraRequestWithoutACameraShowsTheAlertAndNoPic
         GTEST_SKIP() << "this machine has a camera";
     servePage("addCamera");
     auto shell = sandbox.launch();
-    ASSERT_EQ(reported("answer"), Json("photo please"));
+    ASSERT_EQ(reported("0"), Json("photo please"));
 
     // The alert is the shell's one window besides its main window; it has no
     // title, and its button closes it.

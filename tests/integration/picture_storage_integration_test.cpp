@@ -1,6 +1,7 @@
 #include "platform/linux/file_document_store.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/jpeg_image_codec.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -117,14 +118,11 @@ TEST_F(DocumentStoreTest, KeepsPicturesPrivateAndReplacesThemWhole)
     const std::string large(3'000'000, '\x5A');
     ASSERT_TRUE(store.writeAtomically(path, large));
     EXPECT_EQ(mode(path), 0600);
-    EXPECT_EQ(store.readFile(path), large);
+    EXPECT_EQ(testing::fileContents(path), large);
 
     ASSERT_TRUE(store.writeAtomically(path, "second"));
-    EXPECT_EQ(store.readFile(path), "second");
+    EXPECT_EQ(testing::fileContents(path), "second");
     EXPECT_EQ(entries(), std::vector<std::string> { "temp.jpg" });
-
-    EXPECT_FALSE(store.readFile(directory + "/missing.jpg"));
-    EXPECT_FALSE(store.readFile(directory));
 }
 
 TEST_F(DocumentStoreTest, FailedWriteLeavesTheEarlierFileOrNone)
@@ -149,7 +147,7 @@ TEST_F(DocumentStoreTest, FailedWriteLeavesTheEarlierFileOrNone)
 
     EXPECT_FALSE(replaced);
     EXPECT_FALSE(created);
-    EXPECT_EQ(store.readFile(earlier), "earlier picture");
+    EXPECT_EQ(testing::fileContents(earlier), "earlier picture");
     EXPECT_EQ(entries(), std::vector<std::string> { "temp.jpg" });
 }
 

@@ -1,5 +1,5 @@
-#include "platform/linux/secret_credential_store.h"
 #include "tests/support/integration_environment.h"
+#include "tests/support/secret_items.h"
 #include "tests/support/shell_process.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace webshell {
 namespace {
@@ -18,15 +19,16 @@ using devbackend::Answer;
 using devbackend::DevBackend;
 using devbackend::ReceivedRequest;
 using testing::ChildProcess;
+using testing::clearSecretItems;
 using testing::IntegrationEnvironment;
+using testing::secretItemValue;
 using testing::ShellSandbox;
+using testing::storeSecretItem;
 
 const std::string kRegistrationPath = std::string(devbackend::kApiPath) + "MyInfo/registerUserByIos";
 const std::string kHomePrefix = std::string(devbackend::kApiPath) + "Home/index/user_id/";
-
-// How long a failed registration is watched for a home page request that
-// must not come. The shell has handled the answer long before.
-constexpr auto kSettleTime = std::chrono::seconds(3);
+constexpr char kService[] = "ghs.mnfdtjqsj.bbce";
+constexpr char kAccount[] = "UUID";
 
 bool isRegistration(const ReceivedRequest& request)
 {
@@ -46,21 +48,53 @@ std::optional<nlohmann::json> readJsonFile(const std::string& path)
     return nlohmann::json::parse(file, nullptr, false);
 }
 
+// The device identifier in the Secret Service, or the empty text.
+std::string keyringIdentifier()
+{
+    return secretItemValue(kService, kAccount);
+}
+
+// The device identifier in the private credentials file, or the empty text.
+std::string fileIdentifier(const std::string& path)
+{
+    const auto stored = readJsonFile(path);
+    if (!stored || !stored->is_object())
+        return "";
+    return stored->value(nlohmann::json::json_pointer(std::string("/") + kService + "/" + kAccount), "");
+}
+
+// The session a launch runs in.
+enum class Session { WithSecretService, WithoutSecretService };
+
 class RegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
+        ASSERT_TRUE(IntegrationEnvironment::instance().requireBareSessionBus());
         // Every test starts as a first launch on this machine.
-        secret_password_clear_sync(
-            credentialSchema(), nullptr, nullptr, "service", "ghs.mnfdtjqsj.bbce", "account", "UUID", nullptr);
+        clearSecretItems(kService, kAccount);
         devbackend::addServiceEndpoints(backend);
         sandbox.writeSettings(backend.origin());
+    }
+    void TearDown() override
+    {
+        if (keyringLocked) {
+            EXPECT_TRUE(IntegrationEnvironment::instance().restartSecretService());
+        }
     }
 
     std::unique_ptr<ChildProcess> launch(const std::map<std::string, std::optional<std::string>>& environment = {})
     {
+        return sandbox.launch(environment);
+    }
+
+    std::unique_ptr<ChildProcess> launchIn(
+        Session session, std::map<std::string, std::optional<std::string>> environment = {})
+    {
+        if (session == Session::WithoutSecretService)
+            environment["DBUS_SESSION_BUS_ADDRESS"] = IntegrationEnvironment::instance().bareSessionBusAddress();
         return sandbox.launch(environment);
     }
 
@@ -73,6 +107,7 @@ protected:
 
     DevBackend backend;
     ShellSandbox sandbox { WEBSHELL_BINARY };
+    bool keyringLocked = false;
 };
 
 TEST_F(RegistrationTest, FirstLaunchRegistersStoresTheUserAndLoadsTheHomePageAndTheSecondSendsTheSameIdentifier)
@@ -100,7 +135,8 @@ TEST_F(RegistrationTest, FirstLaunchRegistersStoresTheUserAndLoadsTheHomePageAnd
         EXPECT_EQ(readJsonFile(sandbox.preferencesPath()), nlohmann::json({ { "user", "1001" } }));
         EXPECT_TRUE(shell->isRunning());
     }
-    EXPECT_FALSE(g_file_test(sandbox.credentialFilePath().c_str(), G_FILE_TEST_EXISTS));
+    EXPECT_EQ(keyringIdentifier(), firstIdentifier);
+    EXPECT_EQ(fileIdentifier(sandbox.credentialFilePath()), firstIdentifier);
 
     auto second = launch();
     const auto registrations = backend.waitForRequests(isRegistration, 2, std::chrono::seconds(60));
@@ -127,8 +163,10 @@ TEST_P(FailedRegistration, LeavesTheWebViewEmptyAndStoresNothing)
     backend.addHandler(kRegistrationPath, [answer = GetParam().answer](const ReceivedRequest&) { return answer; });
     auto shell = launch();
     ASSERT_TRUE(backend.waitForRequest(isRegistration, std::chrono::seconds(60)));
+    // The failure handler has run once its line is there.
+    ASSERT_TRUE(shell->waitForLine([](const std::string& line) { return line.starts_with("registration failed: "); }));
 
-    EXPECT_FALSE(backend.waitForRequest(isHomePage, kSettleTime));
+    EXPECT_FALSE(backend.waitForRequest(isHomePage, std::chrono::milliseconds(0)));
     EXPECT_TRUE(shell->isRunning());
     // Only the success handler logs the answer.
     EXPECT_FALSE(shell->waitForLineContaining("infoDic=", std::chrono::milliseconds(0)));
@@ -156,14 +194,125 @@ TEST_F(RegistrationTest, WithoutSecretServiceTheIdentifierIsKeptInAPrivateFile)
         ASSERT_FALSE(identifier.empty());
         EXPECT_EQ(warning->find(identifier), std::string::npos);
     }
-    const auto stored = readJsonFile(sandbox.credentialFilePath());
-    ASSERT_TRUE(stored);
-    EXPECT_EQ((*stored)["ghs.mnfdtjqsj.bbce"]["UUID"], identifier);
+    EXPECT_EQ(fileIdentifier(sandbox.credentialFilePath()), identifier);
 
     struct stat info { };
     ASSERT_EQ(stat(sandbox.credentialFilePath().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
+
+struct SessionsCase {
+    const char* name;
+    // An identifier that the Secret Service alone keeps before the first
+    // launch, or the empty text.
+    std::string keptInKeyring;
+    std::vector<Session> launches;
+};
+
+void PrintTo(const SessionsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IdentifierAcrossSessions : public RegistrationTest, public ::testing::WithParamInterface<SessionsCase> { };
+
+TEST_P(IdentifierAcrossSessions, IsOneAndTheSameInEverySession)
+{
+    const SessionsCase& c = GetParam();
+    // Kept by the Secret Service alone, as before the private file kept a copy.
+    if (!c.keptInKeyring.empty()) {
+        ASSERT_TRUE(storeSecretItem(kService, kAccount, c.keptInKeyring));
+    }
+
+    std::vector<std::string> sent;
+    for (const Session session : c.launches) {
+        auto shell = launchIn(session);
+        const auto registrations = backend.waitForRequests(isRegistration, sent.size() + 1, std::chrono::seconds(60));
+        ASSERT_EQ(registrations.size(), sent.size() + 1);
+        sent.push_back(registrations.back().queryField("uuid").value_or(""));
+    }
+
+    const std::string identifier = c.keptInKeyring.empty() ? sent.front() : c.keptInKeyring;
+    EXPECT_TRUE(std::regex_match(identifier, std::regex("[0-9A-F]{8}-([0-9A-F]{4}-){3}[0-9A-F]{12}"))) << identifier;
+    EXPECT_EQ(sent, std::vector<std::string>(c.launches.size(), identifier));
+    EXPECT_EQ(keyringIdentifier(), identifier);
+    EXPECT_EQ(fileIdentifier(sandbox.credentialFilePath()), identifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IdentifierAcrossSessions,
+    ::testing::Values(
+        SessionsCase { "WithoutThenWithThenWithout", "",
+            { Session::WithoutSecretService, Session::WithSecretService, Session::WithoutSecretService } },
+        SessionsCase { "WithThenWithoutThenWith", "",
+            { Session::WithSecretService, Session::WithoutSecretService, Session::WithSecretService } },
+        SessionsCase { "KeptInKeyringOnlyThenWithout", "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9",
+            { Session::WithSecretService, Session::WithoutSecretService } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What keeps the credential store from giving an identifier.
+enum class Obstacle { LockedKeyring, UnreadableCredentialFile, DataFolderCannotBeMade };
+
+struct NoIdentifierCase {
+    const char* name;
+    Obstacle obstacle;
+    Session session;
+    const char* line;
+};
+
+void PrintTo(const NoIdentifierCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DeviceWithoutIdentifier : public RegistrationTest, public ::testing::WithParamInterface<NoIdentifierCase> { };
+
+TEST_P(DeviceWithoutIdentifier, IsNotRegistered)
+{
+    const NoIdentifierCase& c = GetParam();
+    const std::string kept = "0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9";
+    std::map<std::string, std::optional<std::string>> environment;
+    switch (c.obstacle) {
+    case Obstacle::LockedKeyring:
+        // Kept by the Secret Service alone: the private file has no copy.
+        ASSERT_TRUE(storeSecretItem(kService, kAccount, kept));
+        ASSERT_TRUE(IntegrationEnvironment::instance().lockSecretService());
+        keyringLocked = true;
+        break;
+    case Obstacle::UnreadableCredentialFile:
+        ASSERT_EQ(g_mkdir_with_parents(sandbox.credentialFilePath().c_str(), 0700), 0);
+        break;
+    case Obstacle::DataFolderCannotBeMade:
+        // A home that points nowhere, which not even root can create into.
+        ASSERT_EQ(symlink((sandbox.root() + "/missing").c_str(), (sandbox.root() + "/gone").c_str()), 0);
+        environment["XDG_DATA_HOME"] = sandbox.root() + "/gone/data";
+        break;
+    }
+
+    auto shell = launchIn(c.session, environment);
+    ASSERT_TRUE(shell->waitForLine([&c](const std::string& line) { return line == c.line; }));
+    // The identifier line would have come before the request.
+    EXPECT_FALSE(shell->waitForLine(
+        [](const std::string& line) { return line.starts_with("UUID="); }, std::chrono::milliseconds(0)));
+    EXPECT_FALSE(backend.waitForRequest(isRegistration, std::chrono::milliseconds(0)));
+    EXPECT_TRUE(shell->isRunning());
+
+    if (c.obstacle == Obstacle::LockedKeyring) {
+        shell->stop();
+        ASSERT_TRUE(IntegrationEnvironment::instance().restartSecretService());
+        keyringLocked = false;
+        EXPECT_EQ(keyringIdentifier(), kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DeviceWithoutIdentifier,
+    ::testing::Values(NoIdentifierCase { "LockedKeyring", Obstacle::LockedKeyring, Session::WithSecretService,
+                          "device not registered: the credential store cannot be read, and may hold its identifier" },
+        NoIdentifierCase { "UnreadableCredentialFile", Obstacle::UnreadableCredentialFile,
+            Session::WithoutSecretService,
+            "device not registered: the credential store cannot be read, and may hold its identifier" },
+        NoIdentifierCase { "DataFolderCannotBeMade", Obstacle::DataFolderCannotBeMade, Session::WithoutSecretService,
+            "device not registered: the credential store keeps no device identifier" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace webshell

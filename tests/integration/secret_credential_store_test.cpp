@@ -1,20 +1,26 @@
 #include "platform/linux/secret_credential_store.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/integration_environment.h"
+#include "tests/support/secret_items.h"
 #include "tests/support/temporary_directory.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 namespace webshell {
 namespace {
 
+using testing::clearSecretItems;
 using testing::ConsoleCapture;
 using testing::IntegrationEnvironment;
+using testing::secretItemValue;
+using testing::storeSecretItem;
 using testing::TemporaryDirectory;
 using Status = CredentialStore::ReadStatus;
 
 constexpr char kService[] = "ghs.mnfdtjqsj.bbce";
 constexpr char kAccount[] = "UUID";
+constexpr char kIdentifier[] = "6D92078A-8246-4BA4-AE5B-76104861E7DC";
 
 // Items with the application's schema for the pair, as the Secret Service
 // itself lists them.
@@ -29,72 +35,86 @@ int itemCount(const std::string& service, const std::string& account)
     return count;
 }
 
-void storeRaw(const std::string& service, const std::string& account, const std::string& bytes)
-{
-    GUnique<GHashTable> attributes(
-        secret_attributes_build(credentialSchema(), "service", service.c_str(), "account", account.c_str(), nullptr));
-    ASSERT_TRUE(secret_password_storev_binary_sync(credentialSchema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-        "raw", secret_value_new(bytes.data(), bytes.size(), "text/plain"), nullptr, nullptr));
-}
-
 class SecretCredentialStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        secret_password_clear_sync(
-            credentialSchema(), nullptr, nullptr, "service", kService, "account", kAccount, nullptr);
+        clearSecretItems(kService, kAccount);
+    }
+    void TearDown() override
+    {
+        if (locked) {
+            EXPECT_TRUE(IntegrationEnvironment::instance().restartSecretService());
+        }
     }
 
+    bool locked = false;
     TemporaryDirectory fallbackFolder;
     std::string fallbackPath = fallbackFolder / "webshell/credentials.json";
 };
 
-TEST_F(SecretCredentialStoreTest, WriteReplacesTheOneItemOfThePair)
+TEST_F(SecretCredentialStoreTest, WriteReplacesTheOneItemOfThePairInBothStores)
 {
     ConsoleCapture console;
     SecretCredentialStore store(fallbackPath);
     EXPECT_EQ(store.read(kService, kAccount).status, Status::NotFound);
-    ASSERT_TRUE(store.write("6D92078A-8246-4BA4-AE5B-76104861E7DC", kService, kAccount));
+    ASSERT_TRUE(store.write(kIdentifier, kService, kAccount));
     ASSERT_TRUE(store.write("A0B1C2D3-0000-4000-8000-000000000001", kService, kAccount));
 
     const auto read = SecretCredentialStore(fallbackPath).read(kService, kAccount);
     EXPECT_EQ(read.status, Status::Found);
     EXPECT_EQ(read.value, "A0B1C2D3-0000-4000-8000-000000000001");
     EXPECT_EQ(itemCount(kService, kAccount), 1);
+    EXPECT_EQ(FileCredentialStore(fallbackPath).read(kService, kAccount).value, read.value);
     EXPECT_EQ(SecretCredentialStore(fallbackPath).read(kService, "other").status, Status::NotFound);
-    EXPECT_FALSE(g_file_test(fallbackPath.c_str(), G_FILE_TEST_EXISTS));
     EXPECT_TRUE(console.lines.empty());
+}
+
+TEST_F(SecretCredentialStoreTest, ValueInOnlyOneStoreIsCopiedIntoTheOther)
+{
+    for (const bool inKeyring : { true, false }) {
+        clearSecretItems(kService, kAccount);
+        g_remove(fallbackPath.c_str());
+        if (inKeyring) {
+            ASSERT_TRUE(storeSecretItem(kService, kAccount, kIdentifier));
+        } else {
+            ASSERT_TRUE(FileCredentialStore(fallbackPath).write(kIdentifier, kService, kAccount));
+        }
+
+        const auto read = SecretCredentialStore(fallbackPath).read(kService, kAccount);
+        EXPECT_EQ(read.status, Status::Found) << inKeyring;
+        EXPECT_EQ(read.value, kIdentifier) << inKeyring;
+        EXPECT_EQ(secretItemValue(kService, kAccount), kIdentifier) << inKeyring;
+        EXPECT_EQ(FileCredentialStore(fallbackPath).read(kService, kAccount).value, kIdentifier) << inKeyring;
+    }
 }
 
 TEST_F(SecretCredentialStoreTest, EmptyOrNonUtf8ValueCountsAsNone)
 {
     SecretCredentialStore store(fallbackPath);
     for (const std::string& bytes : { std::string(), std::string("\xff\xfe") }) {
-        storeRaw(kService, kAccount, bytes);
+        ASSERT_TRUE(storeSecretItem(kService, kAccount, bytes));
         EXPECT_EQ(store.read(kService, kAccount).status, Status::NotFound);
     }
 }
 
 TEST_F(SecretCredentialStoreTest, LockedCollectionFailsInsteadOfLookingEmpty)
 {
-    SecretCredentialStore store(fallbackPath);
-    ASSERT_TRUE(store.write("6D92078A-8246-4BA4-AE5B-76104861E7DC", kService, kAccount));
-
-    GUniqueOutPtr<GError> error;
-    auto service = adoptGRef(secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error.outPtr()));
-    ASSERT_TRUE(service) << error->message;
-    auto collection = adoptGRef(secret_collection_for_alias_sync(
-        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error.outPtr()));
-    ASSERT_TRUE(collection);
-    GList* objects = g_list_append(nullptr, collection.get());
-    secret_service_lock_sync(service.get(), objects, nullptr, nullptr, &error.outPtr());
-    g_list_free(objects);
-    ASSERT_FALSE(error) << error->message;
+    // Kept by the keyring alone, as before the private file kept a copy.
+    ASSERT_TRUE(storeSecretItem(kService, kAccount, kIdentifier));
+    ASSERT_TRUE(IntegrationEnvironment::instance().lockSecretService());
+    locked = true;
 
     // Unlocking would need the user at a prompt; the test prompter of GNOME
     // Keyring is not there, so the prompt is dismissed.
+    EXPECT_EQ(SecretServiceCredentialStore().read(kService, kAccount).status, Status::Failed);
     EXPECT_EQ(SecretCredentialStore(fallbackPath).read(kService, kAccount).status, Status::Failed);
+    EXPECT_FALSE(g_file_test(fallbackPath.c_str(), G_FILE_TEST_EXISTS));
+
+    // The private file's copy answers while the keyring is locked.
+    ASSERT_TRUE(FileCredentialStore(fallbackPath).write(kIdentifier, kService, kAccount));
+    EXPECT_EQ(SecretCredentialStore(fallbackPath).read(kService, kAccount).value, kIdentifier);
 }
 
 // Which bus and which Secret Service a process uses is settled at its first
@@ -107,8 +127,8 @@ void useStoreWithoutBus(const std::string& folder)
     setConsoleSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
     SecretCredentialStore store(path);
     const bool firstReadFindsNothing = store.read(kService, kAccount).status == Status::NotFound;
-    const bool written = store.write("6D92078A-8246-4BA4-AE5B-76104861E7DC", kService, kAccount);
-    const bool readBack = store.read(kService, kAccount).value == "6D92078A-8246-4BA4-AE5B-76104861E7DC";
+    const bool written = store.write(kIdentifier, kService, kAccount);
+    const bool readBack = store.read(kService, kAccount).value == kIdentifier;
     const bool oneWarningNamingTheFile = lines.size() == 1 && lines[0].find(path) != std::string::npos
         && lines[0].find("6D92078A") == std::string::npos;
     std::exit(firstReadFindsNothing && written && readBack && oneWarningNamingTheFile

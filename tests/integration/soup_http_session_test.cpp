@@ -1,3 +1,4 @@
+#include "bench/process_memory.h"
 #include "platform/linux/soup_http_session.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tools/dev-backend/dev_backend.h"
@@ -116,6 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SoupHttpSessionAnswers,
         AnswerCase { "EmptyBodyNoType", { 200, "", "" }, true, std::nullopt },
         AnswerCase { "NotJson", { 200, "text/html", "<html></html>" }, false, {} },
         AnswerCase { "BareNumber", { 200, "application/json", "1" }, false, {} },
+        AnswerCase { "GzipEncoded",
+            { 200, "application/json", devbackend::gzipped(R"({"status":1})"), {}, {},
+                { { "Content-Encoding", "gzip" } } },
+            true, Json { { "status", 1 } } },
         AnswerCase { "ClosedWithoutAnswer",
             { 200, "application/json", R"({"status":1})", {}, Answer::Disconnect::BeforeAnswer }, false, {} },
         AnswerCase { "ClosedMidBody",
@@ -164,6 +169,22 @@ TEST_F(SoupHttpSessionTest, RequestsCarryTheDefaultHeadersAndTheWholeBody)
     EXPECT_EQ(sentPost.header("Content-Length"), std::to_string(body.size()));
     EXPECT_FALSE(sentPost.header("Transfer-Encoding"));
     EXPECT_EQ(sentPost.header("User-Agent"), kHeaders.userAgent);
+}
+
+TEST_F(SoupHttpSessionTest, BodyIsHandedOverNotCopied)
+{
+    // An upload body is the largest buffer the shell makes; the session takes
+    // it over instead of holding a second copy while it is sent.
+    backend.addHandler("/upload", [](const ReceivedRequest&) { return Answer { 200, "application/json", "{}" }; });
+    constexpr std::size_t kBodyBytes = 64 << 20;
+    HttpBody body { "multipart/form-data; boundary=b", std::string(kBodyBytes, 'x') };
+    Outcome outcome;
+    bench::PeakMemoryGrowth growth;
+    session->POST(url("/upload"), std::move(body), outcome.success(), outcome.failure());
+    EXPECT_LT(growth.kibSoFar(), static_cast<long>(kBodyBytes / 1024 / 4));
+    finish(outcome);
+    EXPECT_EQ(outcome.successCalls, 1) << outcome.error;
+    EXPECT_EQ(backend.receivedRequests().front().body.size(), kBodyBytes);
 }
 
 TEST_F(SoupHttpSessionTest, RequestWithoutProgressForTheTimeOutFails)

@@ -4,6 +4,7 @@
 #include <gio/gunixinputstream.h>
 #include <glib-unix.h>
 #include <glib/gstdio.h>
+#include <libsecret/secret.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -97,29 +98,33 @@ void IntegrationEnvironment::SetUp()
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     g_unsetenv("WAYLAND_DISPLAY");
     g_unsetenv("DISPLAY");
-    ASSERT_TRUE(startSessionBus());
+    ASSERT_TRUE(startSessionBus(*m_root / "bus", m_bus, m_busAddress));
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.c_str(), TRUE);
 }
 
 void IntegrationEnvironment::TearDown()
 {
     stop(m_keyring);
     stop(m_display);
+    stop(m_bareBus);
     stop(m_bus);
     m_root.reset();
 }
 
-::testing::AssertionResult IntegrationEnvironment::startSessionBus()
+::testing::AssertionResult IntegrationEnvironment::startSessionBus(
+    const std::string& folder, GRef<GSubprocess>& bus, std::string& address)
 {
     // A session bus that starts no service on demand: the tests decide what
     // runs on it, so a client never meets a service that the machine's own
     // session files would start (a locked keyring, a prompter, an a11y bus).
-    const std::string configPath = *m_root / "session-bus.conf";
+    g_mkdir_with_parents(folder.c_str(), 0700);
+    const std::string configPath = folder + "/session-bus.conf";
     const std::string config = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                                "<busconfig>\n"
                                "  <type>session</type>\n"
                                "  <listen>unix:dir="
-        + m_root->path()
+        + folder
         + "</listen>\n"
           "  <auth>EXTERNAL</auth>\n"
           "  <policy context=\"default\">\n"
@@ -132,15 +137,14 @@ void IntegrationEnvironment::TearDown()
     if (!g_file_set_contents(configPath.c_str(), config.c_str(), -1, &error.outPtr()))
         return ::testing::AssertionFailure() << "cannot write the bus configuration: " << error->message;
     auto launcher = daemonLauncher(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
-    m_bus = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "dbus-daemon",
+    bus = adoptGRef(g_subprocess_launcher_spawn(launcher.get(), &error.outPtr(), "dbus-daemon",
         ("--config-file=" + configPath).c_str(), "--nofork", "--nopidfile", "--print-address=1", nullptr));
-    if (!m_bus)
+    if (!bus)
         return ::testing::AssertionFailure() << "cannot start dbus-daemon: " << error->message;
-    GInputStream* output = g_subprocess_get_stdout_pipe(m_bus.get());
-    m_busAddress = readReadyLine(g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(output)));
-    if (m_busAddress.empty())
+    GInputStream* output = g_subprocess_get_stdout_pipe(bus.get());
+    address = readReadyLine(g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(output)));
+    if (address.empty())
         return ::testing::AssertionFailure() << "dbus-daemon printed no address";
-    g_setenv("DBUS_SESSION_BUS_ADDRESS", m_busAddress.c_str(), TRUE);
     return ::testing::AssertionSuccess();
 }
 
@@ -210,6 +214,40 @@ void IntegrationEnvironment::TearDown()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IntegrationEnvironment::lockSecretService()
+{
+    GUniqueOutPtr<GError> error;
+    auto service = adoptGRef(secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error.outPtr()));
+    if (!service)
+        return ::testing::AssertionFailure() << "cannot reach the Secret Service: " << error->message;
+    auto collection = adoptGRef(secret_collection_for_alias_sync(
+        service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error.outPtr()));
+    if (!collection)
+        return ::testing::AssertionFailure() << "the Secret Service has no default collection";
+    GList* objects = g_list_append(nullptr, collection.get());
+    secret_service_lock_sync(service.get(), objects, nullptr, nullptr, &error.outPtr());
+    g_list_free(objects);
+    if (error)
+        return ::testing::AssertionFailure() << "cannot lock the default collection: " << error->message;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IntegrationEnvironment::restartSecretService()
+{
+    stop(m_keyring);
+    // This process's connection to the Secret Service belongs to the daemon
+    // that has ended.
+    secret_service_disconnect();
+    return requireSecretService();
+}
+
+::testing::AssertionResult IntegrationEnvironment::requireBareSessionBus()
+{
+    if (m_bareBus)
+        return ::testing::AssertionSuccess();
+    return startSessionBus(*m_root / "bare-bus", m_bareBus, m_bareBusAddress);
 }
 
 } // namespace webshell::testing

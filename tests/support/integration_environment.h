@@ -29,19 +29,31 @@ public:
     ::testing::AssertionResult requireDisplay();
     // Starts GNOME Keyring on the private bus on the first call.
     ::testing::AssertionResult requireSecretService();
+    // Locks the default collection (the login keyring), as a session does
+    // when the user locks it. Unlocking it needs the user at a prompt, which
+    // is not there: restartSecretService() brings it back unlocked.
+    ::testing::AssertionResult lockSecretService();
+    ::testing::AssertionResult restartSecretService();
+    // Starts, on the first call, a second private session bus on which
+    // nothing runs: a session without a Secret Service.
+    ::testing::AssertionResult requireBareSessionBus();
 
     const std::string& sessionBusAddress() const { return m_busAddress; }
+    const std::string& bareSessionBusAddress() const { return m_bareBusAddress; }
 
 private:
     IntegrationEnvironment() = default;
 
-    ::testing::AssertionResult startSessionBus();
+    // Starts a session bus that listens in the folder.
+    ::testing::AssertionResult startSessionBus(const std::string& folder, GRef<GSubprocess>& bus, std::string& address);
 
     std::unique_ptr<TemporaryDirectory> m_root;
     GRef<GSubprocess> m_bus;
+    GRef<GSubprocess> m_bareBus;
     GRef<GSubprocess> m_display;
     GRef<GSubprocess> m_keyring;
     std::string m_busAddress;
+    std::string m_bareBusAddress;
 };
 
 } // namespace webshell::testing

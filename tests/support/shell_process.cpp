@@ -149,7 +149,7 @@ void ShellSandbox::writeSettings(const std::string& backendOrigin) const
                                   << "[push]\n"
                                   << "app_key=0123456789abcdef01234567\n"
                                   << "broker_host=127.0.0.1\n"
-                                  << "broker_port=1883\n"
+                                  << "broker_port=" << m_brokerPort.number() << "\n"
                                   << "[share]\n"
                                   << "app_key=89abcdef0123456789abcdef\n"
                                   << "wechat_app_id=wx0123456789abcdef\n"

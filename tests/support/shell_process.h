@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/glib_ref.h"
+#include "tests/support/reserved_port.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gio/gio.h>
@@ -71,8 +72,9 @@ public:
     std::string preferencesPath() const { return m_root / "config/webshell/preferences.json"; }
     std::string credentialFilePath() const { return m_root / "data/webshell/credentials.json"; }
 
-    // A settings file with the given backend origin and placeholder values
-    // for every other key.
+    // A settings file with the given backend origin, a push broker port of
+    // this sandbox's own on which nothing answers, and placeholder values for
+    // every other key.
     void writeSettings(const std::string& backendOrigin) const;
 
     std::unique_ptr<ChildProcess> launch(
@@ -81,6 +83,7 @@ public:
 private:
     TemporaryDirectory m_root;
     std::string m_binaryPath;
+    ReservedPort m_brokerPort;
 };
 
 } // namespace webshell::testing

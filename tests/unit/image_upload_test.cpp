@@ -30,7 +30,7 @@ std::string base64(const std::string& bytes)
 void pageLoadsBridge(TestPlatform& platform)
 {
     auto& webView = platform.webView();
-    webView.currentPageURL = std::string(TestPlatform::kBaseURL) + "Home/index/user_id/7.html";
+    webView.currentPageOrigin = TestPlatform::kOrigin;
     webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
 }
 
@@ -46,14 +46,13 @@ class ImageUpload : public ::testing::Test {
 protected:
     void SetUp() override { screen.viewDidLoad(); }
 
-    // Uploads the stored file, and answers the one request it sends.
-    const FakeHttpSession::Request& upload(const std::string& extension = "jpg")
+    // Uploads the bytes; the one request that it sends.
+    const FakeHttpSession::Request& upload(const std::string& bytes, const std::string& extension = "jpg")
     {
-        screen.uploadImage(kStoredPath, extension);
+        screen.uploadImage(bytes, extension);
         EXPECT_EQ(platform.session().requests.size(), 2u);
         return platform.session().requests.back();
     }
-    void storeBytes(std::size_t count) { platform.documents.files[kStoredPath] = std::string(count, 'b'); }
 
     ConsoleCapture console;
     TestPlatform platform;
@@ -76,9 +75,8 @@ TEST_F(ImageUpload, SavingWritesFullQualityJPEGAndUploadsIt)
 
 TEST_F(ImageUpload, BodyIsBuiltToTheByte)
 {
-    platform.documents.files[kStoredPath] = "\x01\x02\x03\xff";
     for (const std::string extension : { "jpg", "", "PNG" }) {
-        const auto& request = upload(extension);
+        const auto& request = upload("\x01\x02\x03\xff", extension);
         const std::string& type = request.body.contentType;
         const std::string prefix = "multipart/form-data; boundary=";
         ASSERT_EQ(type.rfind(prefix, 0), 0u);
@@ -100,7 +98,7 @@ TEST_F(ImageUpload, BodyIsBuiltToTheByte)
     }
 }
 
-TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded)
+TEST_F(ImageUpload, OnlyPicturesAboveFiveHundredKilobytesAreReencoded)
 {
     struct {
         std::size_t bytes;
@@ -116,10 +114,9 @@ TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded)
         TestPlatform p;
         ViewController s(p.environment());
         s.viewDidLoad();
-        const std::string stored(c.bytes, 's');
-        p.documents.files[kStoredPath] = stored;
+        const std::string picture(c.bytes, 's');
 
-        s.uploadImage(kStoredPath, "jpg");
+        s.uploadImage(picture, "jpg");
         EXPECT_TRUE(capture.contains(c.logged)) << c.bytes;
         const std::string sent = formFields(p.session().requests.back().body).at("img_path");
         if (c.reencoded) {
@@ -128,9 +125,8 @@ TEST_F(ImageUpload, OnlyFilesAboveFiveHundredKilobytesAreReencoded)
         } else {
             EXPECT_TRUE(p.imageCodec.decoded.empty()) << c.bytes;
             EXPECT_EQ(sent.size(), base64EncodedLength(c.bytes));
-            EXPECT_EQ(sent, base64(stored));
+            EXPECT_EQ(sent, base64(picture));
         }
-        EXPECT_EQ(p.documents.files.at(kStoredPath), stored);
     }
 }
 
@@ -138,34 +134,36 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
 {
     struct {
         const char* name;
-        bool stored;
+        std::optional<std::string> picture;
         bool decodeFails;
-    } cases[] = { { "no file", false, false }, { "undecodable large file", true, true } };
+    } cases[]
+        = { { "no picture", std::nullopt, false }, { "undecodable large picture", std::string(600'000, 'x'), true } };
     for (const auto& c : cases) {
         TestPlatform p;
         ViewController s(p.environment());
         s.viewDidLoad();
-        if (c.stored)
-            p.documents.files[kStoredPath] = std::string(600'000, 'x');
         p.imageCodec.decodeFails = c.decodeFails;
 
-        s.uploadImage(kStoredPath, "jpg");
+        s.uploadImage(c.picture, "jpg");
         EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
         EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
     }
 }
 
-TEST_F(ImageUpload, PictureThatCannotBeStoredLeavesAnEarlierOneWholeAndUploadsIt)
+TEST_F(ImageUpload, PictureJustPickedIsUploadedWhetherOrNotItIsStored)
 {
+    const std::string newPicture = base64("JPEG(1x1@1.000000)");
     struct {
         const char* name;
         bool writeFails;
         std::optional<Image> picture;
-        bool earlierFile;
+        std::optional<std::string> earlierFile;
+        std::optional<std::string> sent;
     } cases[] = {
-        { "failed write", true, Image { 1, 1, { 0, 0, 0 } }, false },
-        { "failed write over an earlier file", true, Image { 1, 1, { 0, 0, 0 } }, true },
-        { "no picture over an earlier file", false, std::nullopt, true },
+        { "stored", false, Image { 1, 1, { 0, 0, 0 } }, "earlier picture", newPicture },
+        { "failed write", true, Image { 1, 1, { 0, 0, 0 } }, std::nullopt, newPicture },
+        { "failed write over an earlier file", true, Image { 1, 1, { 0, 0, 0 } }, "earlier picture", newPicture },
+        { "no picture over an earlier file", false, std::nullopt, "earlier picture", std::nullopt },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
@@ -174,19 +172,22 @@ TEST_F(ImageUpload, PictureThatCannotBeStoredLeavesAnEarlierOneWholeAndUploadsIt
         s.viewDidLoad();
         p.documents.writeFails = c.writeFails;
         if (c.earlierFile)
-            p.documents.files[kStoredPath] = "earlier picture";
+            p.documents.files[kStoredPath] = *c.earlierFile;
 
         s.saveImage(c.picture, "temp.jpg", "jpg");
-        EXPECT_FALSE(capture.contains("filePath=" + kStoredPath)) << c.name;
+        const bool stored = c.picture && !c.writeFails;
+        EXPECT_EQ(capture.contains("filePath=" + kStoredPath), stored) << c.name;
         EXPECT_TRUE(capture.contains("imageFileName=temp.jpg")) << c.name;
-        if (c.earlierFile) {
-            EXPECT_EQ(p.documents.files.at(kStoredPath), "earlier picture") << c.name;
+        if (!stored) {
+            const auto file = p.documents.files.find(kStoredPath);
+            EXPECT_EQ(file == p.documents.files.end() ? std::nullopt : std::optional(file->second), c.earlierFile)
+                << c.name;
+        }
+        if (c.sent) {
             ASSERT_EQ(p.session().requests.size(), 2u) << c.name;
-            // "earlier picture" in Base64.
-            EXPECT_NE(p.session().requests[1].body.bytes.find("ZWFybGllciBwaWN0dXJl"), std::string::npos) << c.name;
+            EXPECT_EQ(formFields(p.session().requests[1].body).at("img_path"), *c.sent) << c.name;
             EXPECT_EQ(p.overlay.calls.back(), "show:上传中") << c.name;
         } else {
-            EXPECT_EQ(p.documents.files.count(kStoredPath), 0u) << c.name;
             EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
             EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
         }
@@ -200,7 +201,7 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
         const char* loggedValue;
         OptionalJson imageURL;
     } cases[] = {
-        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "\"http://img.test/a.jpg\"",
+        { Json { { "success", "http://img.test/a.jpg" }, { "other", 1 } }, "http://img.test/a.jpg",
             Json("http://img.test/a.jpg") },
         { Json { { "success", 42 } }, "42", Json(42) },
         { Json { { "success", nullptr } }, "null", Json(nullptr) },
@@ -215,8 +216,7 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
         ViewController s(p.environment());
         s.viewDidLoad();
         pageLoadsBridge(p);
-        p.documents.files[kStoredPath] = "bytes";
-        s.uploadImage(kStoredPath, "jpg");
+        s.uploadImage("bytes", "jpg");
         const std::size_t linesBefore = capture.lines.size();
 
         p.session().succeed(1, c.answer);
@@ -237,37 +237,19 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
         auto& webView = p.webView();
         webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
         ASSERT_TRUE(webView.completeEvaluationOf(
-            "ShellBridge._fetchQueue();", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
+            "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
         EXPECT_EQ(capture.lines.back(), R"(page answered: "shown")");
     }
 }
 
 TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt)
 {
-    platform.documents.files[kStoredPath] = "bytes";
-    upload();
+    upload("bytes");
     pageLoadsBridge(platform);
     platform.session().fail(1, "Request failed: not found (404)");
     EXPECT_TRUE(console.contains("Request failed: not found (404)"));
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
     EXPECT_TRUE(pageMessagesAfterFlag(platform).empty());
-}
-
-TEST_F(ImageUpload, ConcurrentUploadsEndOnTheirOwn)
-{
-    pageLoadsBridge(platform);
-    platform.documents.files[kStoredPath] = "first";
-    screen.uploadImage(kStoredPath, "jpg");
-    platform.documents.files[kStoredPath] = "second";
-    screen.uploadImage(kStoredPath, "jpg");
-    ASSERT_EQ(platform.session().requests.size(), 3u);
-    EXPECT_NE(platform.session().requests[1].body.contentType, platform.session().requests[2].body.contentType);
-
-    platform.session().fail(2);
-    EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
-    platform.session().succeed(1, Json { { "success", "u" } });
-    EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
-    EXPECT_EQ(pageMessagesAfterFlag(platform).size(), 1u);
 }
 
 } // namespace

@@ -16,9 +16,9 @@ using testing::ConsoleCapture;
 using testing::deliveredMessages;
 using testing::FakeWebView;
 
-constexpr char kTrustedOrigin[] = "http://backend.test:8080";
-constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
-constexpr char kFetchStatement[] = "ShellBridge._fetchQueue();";
+const WebOrigin kTrustedOrigin { "http", "backend.test", 8080 };
+const WebOrigin kOtherOrigin { "http", "evil.test", 80 };
+constexpr char kFetchStatement[] = "ShellBridge._fetchQueue()";
 constexpr char kBridgeLoaded[] = "shellbridge://__BRIDGE_LOADED__";
 constexpr char kQueueMessage[] = "shellbridge://__QUEUE_MESSAGE__";
 
@@ -40,7 +40,7 @@ public:
 
 class PageBridgeTest : public ::testing::Test {
 protected:
-    PageBridgeTest() { webView.currentPageURL = kHomePage; }
+    PageBridgeTest() { webView.currentPageOrigin = kTrustedOrigin; }
 
     WebViewDelegate& delegate() { return *webView.delegate; }
     bool load(const std::string& url, NavigationType type = NavigationType::Other)
@@ -242,6 +242,35 @@ TEST_F(PageBridgeTest, FetchedTextsThatHoldNoMessages)
     }
 }
 
+TEST_F(PageBridgeTest, LoneSurrogateCostsOnlyItself)
+{
+    loadBridge();
+    std::vector<OptionalJson> calls;
+    bridge.registerHandler("h", recordingHandler(calls));
+
+    // The data as JSON.stringify writes it, and as the handler receives it.
+    const struct {
+        const char* name;
+        std::string written;
+        Json received;
+    } cases[] = {
+        { "a lone high surrogate", R"("a\ud800b")", "a\uFFFDb" },
+        { "a lone low surrogate", R"("\uDC00")", "\uFFFD" },
+        { "a high surrogate at the end", R"("x\uD83D")", "x\uFFFD" },
+        { "a pair the wrong way round", R"("\udc00\ud800")", "\uFFFD\uFFFD" },
+        { "a high surrogate before a pair", R"("\ud800\ud83d\ude00")", "\uFFFD\U0001F600" },
+        { "a high surrogate before another escape", R"("\uD800\n")", "\uFFFD\n" },
+        { "a surrogate in a member name", R"({"\ud800":1})", Json { { "\uFFFD", 1 } } },
+        { "a pair", R"("\ud83d\ude00")", "\U0001F600" },
+        { "an escaped backslash before u", R"("\\ud800")", "\\ud800" },
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        pageSendsText(R"([{"handlerName":"h","data":)" + c.written + R"(},{"handlerName":"h","data":"next"}])");
+        EXPECT_EQ(calls, (std::vector<OptionalJson> { c.received, Json("next") })) << c.name;
+    }
+}
+
 TEST_F(PageBridgeTest, ElementsThatAreNotObjectsAreSkippedWithTheirKind)
 {
     loadBridge();
@@ -271,7 +300,7 @@ TEST_F(PageBridgeTest, FetchedQueuesAreProcessedInTheOrderOfTheirFetches)
     auto secondFetch = std::find_if(
         pending.rbegin(), pending.rend(), [](const auto& evaluation) { return evaluation.script == kFetchStatement; });
     ASSERT_NE(secondFetch, pending.rend());
-    secondFetch->completion(R"([{"handlerName":"h","data":3}])");
+    secondFetch->completion({ true, R"([{"handlerName":"h","data":3}])" });
     EXPECT_TRUE(calls.empty());
 
     ASSERT_TRUE(webView.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h","data":1},
@@ -282,50 +311,48 @@ TEST_F(PageBridgeTest, FetchedQueuesAreProcessedInTheOrderOfTheirFetches)
 TEST_F(PageBridgeTest, OnlyPagesOfTheTrustedOriginReachTheBridge)
 {
     struct {
-        const char* pageURL;
+        const char* name;
+        std::optional<WebOrigin> pageOrigin;
         bool trusted;
     } cases[] = {
-        { kHomePage, true },
-        { "HTTP://BACKEND.test:8080/other.html", true },
-        { "http://backend.test:8080", true },
-        { "https://backend.test:8080/", false },
-        { "http://backend.test/", false },
-        { "http://backend.test:8081/", false },
-        { "http://evil.test:8080/", false },
-        { "http://backend.test.evil.test:8080/", false },
-        { "http://backend.test:8080@evil.test/", false },
-        { "about:blank", false },
-        { "", false },
+        { "the same origin", kTrustedOrigin, true },
+        { "another scheme", WebOrigin { "https", "backend.test", 8080 }, false },
+        { "another port", WebOrigin { "http", "backend.test", 8081 }, false },
+        { "another host", WebOrigin { "http", "evil.test", 8080 }, false },
+        { "a host under the backend's", WebOrigin { "http", "backend.test.evil.test", 8080 }, false },
+        { "no web origin", std::nullopt, false },
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
         FakeWebView view;
-        view.currentPageURL = c.pageURL;
+        view.currentPageOrigin = c.pageOrigin;
         PageBridge pageBridge(view, kTrustedOrigin);
         int handled = 0;
         pageBridge.registerHandler("h", [&](const OptionalJson&, const PageBridge::ResponseCallback&) { ++handled; });
         pageBridge.callHandler("queued", Json::object());
 
         for (const char* signal : { kBridgeLoaded, kQueueMessage })
-            EXPECT_FALSE(view.delegate->shouldStartLoad({ signal, NavigationType::Other })) << c.pageURL;
+            EXPECT_FALSE(view.delegate->shouldStartLoad({ signal, NavigationType::Other })) << c.name;
         view.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h"}])");
 
-        EXPECT_EQ(handled, c.trusted ? 1 : 0) << c.pageURL;
-        EXPECT_EQ(deliveredMessages(view).size(), c.trusted ? 1u : 0u) << c.pageURL;
+        EXPECT_EQ(handled, c.trusted ? 1 : 0) << c.name;
+        EXPECT_EQ(deliveredMessages(view).size(), c.trusted ? 1u : 0u) << c.name;
         if (!c.trusted) {
-            EXPECT_TRUE(view.evaluatedScripts.empty()) << c.pageURL;
-            EXPECT_EQ(capture.lines.size(), 2u) << c.pageURL;
+            EXPECT_TRUE(view.evaluatedScripts.empty()) << c.name;
+            EXPECT_EQ(capture.lines.size(), 2u) << c.name;
         }
     }
 }
 
-TEST_F(PageBridgeTest, DefaultPortsCountAsWritten)
+TEST_F(PageBridgeTest, EveryEvaluationIsPinnedToTheTrustedOrigin)
 {
-    FakeWebView view;
-    view.currentPageURL = "http://backend.test/page.html";
-    PageBridge pageBridge(view, "HTTP://Backend.Test:80");
-    EXPECT_FALSE(view.delegate->shouldStartLoad({ kBridgeLoaded, NavigationType::Other }));
-    EXPECT_EQ(view.evaluatedScripts.size(), 1u);
+    bridge.callHandler("queued", Json::object());
+    loadBridge();
+    EXPECT_FALSE(load(kQueueMessage));
+    bridge.callHandler("later", Json::object());
+    ASSERT_EQ(webView.pendingEvaluations.size(), 4u);
+    for (const auto& evaluation : webView.pendingEvaluations)
+        EXPECT_EQ(evaluation.origin, kTrustedOrigin) << evaluation.script;
 }
 
 TEST_F(PageBridgeTest, QueueFetchedAfterThePageLeftTheOriginIsDropped)
@@ -335,24 +362,65 @@ TEST_F(PageBridgeTest, QueueFetchedAfterThePageLeftTheOriginIsDropped)
     bridge.registerHandler("h", recordingHandler(calls));
 
     EXPECT_FALSE(load(kQueueMessage));
-    webView.currentPageURL = "http://evil.test/";
+    webView.currentPageOrigin = kOtherOrigin;
     ASSERT_TRUE(webView.completeEvaluationOf(kFetchStatement, R"([{"handlerName":"h"}])"));
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(console.lines.size(), 1u);
+    EXPECT_EQ(console.lines,
+        std::vector<std::string> { "ShellBridge: WARNING: dropped messages read from a page outside the backend's "
+                                   "origin" });
 }
 
 TEST_F(PageBridgeTest, MessagesForAPageOutsideTheOriginAreDropped)
 {
-    loadBridge();
-    const std::size_t evaluationsBefore = webView.evaluatedScripts.size();
-    webView.currentPageURL = "http://evil.test/";
-    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } }, [](const OptionalJson&) { });
-    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore);
-    EXPECT_EQ(console.lines.size(), 1u);
+    // Whether the bridge knows of the other page when it sends, or the
+    // delivery finds it when it runs.
+    for (const bool knownWhenSent : { true, false }) {
+        ConsoleCapture capture;
+        FakeWebView view;
+        view.currentPageOrigin = kTrustedOrigin;
+        PageBridge pageBridge(view, kTrustedOrigin);
+        EXPECT_FALSE(view.delegate->shouldStartLoad({ kBridgeLoaded, NavigationType::Other }));
+        view.completeNextEvaluation();
 
-    webView.currentPageURL = kHomePage;
-    bridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/2.jpg" } });
-    EXPECT_EQ(webView.evaluatedScripts.size(), evaluationsBefore + 1);
+        if (knownWhenSent)
+            view.currentPageOrigin = kOtherOrigin;
+        pageBridge.callHandler("sendImageURL", Json { { "imageURL", "http://img.test/1.jpg" } });
+        view.currentPageOrigin = kOtherOrigin;
+        while (!view.pendingEvaluations.empty())
+            view.completeNextEvaluation();
+        EXPECT_EQ(capture.lines,
+            std::vector<std::string> { "ShellBridge: WARNING: dropped a message for a page outside the backend's "
+                                       "origin" })
+            << knownWhenSent;
+    }
+}
+
+TEST_F(PageBridgeTest, ShellsOwnLoadThatEndsInAnotherOriginIsReportedOnce)
+{
+    struct {
+        const char* name;
+        LoadStarter starter;
+        std::optional<WebOrigin> pageOrigin;
+        std::optional<std::string> report;
+    } cases[] = {
+        { "the shell's load, redirected to https", LoadStarter::Shell, WebOrigin { "https", "backend.test", 443 },
+            "ShellBridge: WARNING: the page the shell loaded from the backend's origin http://backend.test:8080 came "
+            "from https://backend.test; that page gets no native functions. If the backend has moved there, set "
+            "[backend] origin in the settings file to the new origin." },
+        { "the shell's load, redirected to no web origin", LoadStarter::Shell, std::nullopt,
+            "ShellBridge: WARNING: the page the shell loaded from the backend's origin http://backend.test:8080 came "
+            "from a page without an http or https origin; that page gets no native functions. If the backend has "
+            "moved there, set [backend] origin in the settings file to the new origin." },
+        { "the shell's load, in the origin", LoadStarter::Shell, kTrustedOrigin, std::nullopt },
+        { "the page's load, to another origin", LoadStarter::Page, kOtherOrigin, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        console.lines.clear();
+        webView.currentPageOrigin = c.pageOrigin;
+        delegate().didCommitLoad(c.starter);
+        EXPECT_EQ(console.lines, c.report ? std::vector<std::string> { *c.report } : std::vector<std::string> {})
+            << c.name;
+    }
 }
 
 TEST_F(PageBridgeTest, SignalURLsAreRefusedAndNeverReachTheReceiver)
@@ -392,7 +460,7 @@ TEST_F(PageBridgeTest, OtherLoadsAndLoadEventsGoToTheReceiver)
 TEST_F(PageBridgeTest, DestroyedBridgeClearsTheDelegateAndIgnoresLateCompletions)
 {
     FakeWebView view;
-    view.currentPageURL = kHomePage;
+    view.currentPageOrigin = kTrustedOrigin;
     PageBridge::ResponseCallback keptAnswer;
     {
         PageBridge pageBridge(view, kTrustedOrigin);
@@ -437,9 +505,12 @@ TEST_F(PageBridgeTest, LoggingIsOffUnlessTurnedOnAndCutsLongTexts)
     EXPECT_EQ(console.lines[0], R"(ShellBridge SEND: {"data":{"text":"it's"},"handlerName":"loud"})");
     EXPECT_EQ(console.lines[1], "ShellBridge RCVD: {\n  \"handlerName\": \"h\"\n}");
     const std::string prefix = "ShellBridge SEND: ";
-    EXPECT_EQ(console.lines[2], prefix + R"({"data":{"text":")" + std::string(500 - 17, 'x') + " [...]");
-    const std::string wide = console.lines[3].substr(prefix.size());
-    EXPECT_TRUE(wide.ends_with("文 [...]") || wide.ends_with("中 [...]")) << wide;
+    EXPECT_EQ(
+        console.lines[2], prefix + R"({"data":{"text":")" + std::string(500 - 17, 'x') + " [... cut 141 of 641 bytes]");
+    std::string wideKept(400, 'y');
+    for (int i = 0; i < 83; ++i)
+        wideKept += i % 2 ? "文" : "中";
+    EXPECT_EQ(console.lines[3], prefix + R"({"data":{"text":")" + wideKept + " [... cut 159 of 825 bytes]");
 }
 
 } // namespace

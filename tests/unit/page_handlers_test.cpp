@@ -57,6 +57,7 @@ const std::vector<OptionalJson> kDataKinds = {
     Json(42),
     Json { { "urlScheme", "weixin" }, { "bundleName", "x" } },
     Json::array({ 1, "two" }),
+    Json(""),
     Json("not json {"),
     Json("http://example.com/path?q=1"),
     Json("http://example.com/a b"),

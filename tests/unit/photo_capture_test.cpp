@@ -121,6 +121,7 @@ TEST_F(PhotoCapture, LibraryPictureIsNamedAfterItsFileOnceTheLibraryAnswers)
         { "x.PNG", "temp.png", "PNG" },
         { "no full stop", "temp.", "" },
         { "archive.tar.Gz", "temp.gz", "Gz" },
+        { "Φωτο.ÄΣ", "temp.äς", "ÄΣ" },
         // A name that looks like a path names no folder.
         { "photo./../evil", "temp.", "" },
     };
@@ -173,7 +174,7 @@ TEST_F(PhotoCapture, CancelOnlyDismisses)
     EXPECT_TRUE(uploads().empty());
 }
 
-TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsWhatTheFileHolds)
+TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsNothing)
 {
     screen.addCamera();
     finishPick(std::nullopt);

@@ -14,6 +14,16 @@ using testing::ConsoleCapture;
 using testing::TestPlatform;
 using Lines = std::vector<std::string>;
 
+Lines aliasRequestsOf(const testing::FakePushService& pushService)
+{
+    Lines requests;
+    for (const auto& call : pushService.calls) {
+        if (call.starts_with("setAlias:"))
+            requests.push_back(call.substr(9));
+    }
+    return requests;
+}
+
 class PushState : public ::testing::Test {
 protected:
     PushState() { screen->viewDidLoad(); }
@@ -26,15 +36,7 @@ protected:
         return console.lines;
     }
     Lines login() { return post(kPushNetworkDidLoginNotification); }
-    std::vector<std::string> aliasRequests() const
-    {
-        std::vector<std::string> requests;
-        for (const auto& call : platform.pushService.calls) {
-            if (call.rfind("setAlias:", 0) == 0)
-                requests.push_back(call.substr(9));
-        }
-        return requests;
-    }
+    Lines aliasRequests() const { return aliasRequestsOf(platform.pushService); }
 
     ConsoleCapture console;
     TestPlatform platform;
@@ -121,6 +123,67 @@ TEST_F(PushState, EveryLoginSendsTheAliasStoredAtThatMoment)
     platform.preferences.values["user"] = "678";
     login();
     EXPECT_EQ(aliasRequests(), (Lines { "pmr_tag_12345", "pmr_tag_678" }));
+}
+
+// What reaches the screen, in the order the main loop delivers it.
+enum class Event { Login, Close, RegisteredAs123, RegistrationFails };
+
+TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
+{
+    using enum Event;
+    const struct {
+        const char* name;
+        std::optional<std::string> storedUser;
+        std::optional<std::string> registrationId;
+        std::vector<Event> events;
+        Lines aliases;
+    } cases[] = {
+        { "login before the first answer", std::nullopt, "rid", { Login, RegisteredAs123 }, { "pmr_tag_123" } },
+        { "login with an earlier user", "77", "rid", { Login, RegisteredAs123 }, { "pmr_tag_77", "pmr_tag_123" } },
+        { "answer before the login", std::nullopt, "rid", { RegisteredAs123, Login }, { "pmr_tag_123" } },
+        { "closed before the answer", "77", "rid", { Login, Close, RegisteredAs123 }, { "pmr_tag_77" } },
+        { "closed, answer, login again", std::nullopt, "rid", { Login, Close, RegisteredAs123, Login },
+            { "pmr_tag_123" } },
+        { "failed registration", "77", "rid", { Login, RegistrationFails }, { "pmr_tag_77" } },
+        { "no push registration id", std::nullopt, std::nullopt, { Login, RegisteredAs123 }, {} },
+    };
+    for (const auto& c : cases) {
+        TestPlatform platform;
+        platform.pushService.registrationId = c.registrationId;
+        if (c.storedUser)
+            platform.preferences.values["user"] = *c.storedUser;
+        ViewController screen(platform.environment());
+        screen.viewDidLoad();
+        for (const Event event : c.events) {
+            switch (event) {
+            case Login:
+                platform.notificationCenter.post(Notification { kPushNetworkDidLoginNotification, std::nullopt });
+                break;
+            case Close:
+                platform.notificationCenter.post(Notification { kPushNetworkDidCloseNotification, std::nullopt });
+                break;
+            case RegisteredAs123:
+                platform.session().succeed(0, Json { { "status", 1 }, { "result", "123" } });
+                break;
+            case RegistrationFails:
+                platform.session().fail(0);
+                break;
+            }
+        }
+        const Lines aliases = aliasRequestsOf(platform.pushService);
+        EXPECT_EQ(aliases, c.aliases) << c.name;
+        if (aliases != c.aliases)
+            continue;
+
+        // Every request reports to the screen's one result callback.
+        ConsoleCapture console;
+        Lines resultLines;
+        for (std::size_t i = 0; i < c.aliases.size(); ++i) {
+            platform.pushService.aliasCallbacks.at(i)(0, std::nullopt, c.aliases[i]);
+            resultLines.push_back("TagsAlias回调:0, \ntags: (null), \nalias: " + c.aliases[i] + "\n");
+        }
+        EXPECT_EQ(console.lines, resultLines) << c.name;
+    }
 }
 
 TEST_F(PushState, AliasResultIsOneLine)

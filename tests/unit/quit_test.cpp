@@ -70,14 +70,5 @@ TEST(Quit, WithoutAWindowExitsAtOnce)
     EXPECT_EQ(platform.application.calls, std::vector<std::string> { "quit:0" });
 }
 
-TEST(CopyString, ReplacesThePasteboardString)
-{
-    TestPlatform platform;
-    ViewController screen(platform.environment());
-    screen.copyString("第一");
-    screen.copyString("");
-    EXPECT_EQ(platform.application.calls, (std::vector<std::string> { "pasteboard:第一", "pasteboard:" }));
-}
-
 } // namespace
 } // namespace webshell

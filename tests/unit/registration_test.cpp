@@ -51,13 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RegistrationStatus,
         StatusCase { "NoAnswer", std::nullopt, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RegistrationURL, FillsBothFieldsAndWritesMissingValuesAsNull)
+TEST(RegistrationURL, FillsBothFieldsAndWritesAMissingAdvertisingIdentifierAsNull)
 {
     const std::string base = "http://h/pellimora/index.php/Api/";
     EXPECT_EQ(registrationURL(base, "A-1", "B-2"),
         "http://h/pellimora/index.php/Api/MyInfo/registerUserByIos?uuid=A-1&idfa=B-2");
-    EXPECT_EQ(registrationURL(base, std::nullopt, std::nullopt),
-        "http://h/pellimora/index.php/Api/MyInfo/registerUserByIos?uuid=(null)&idfa=(null)");
+    EXPECT_EQ(registrationURL(base, "A-1", std::nullopt),
+        "http://h/pellimora/index.php/Api/MyInfo/registerUserByIos?uuid=A-1&idfa=(null)");
 }
 
 TEST(HomePageURL, KeepsEveryUserIdInsideItsPathSegment)

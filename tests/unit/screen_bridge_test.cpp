@@ -13,8 +13,6 @@ using testing::ConsoleCapture;
 using testing::deliveredMessages;
 using testing::TestPlatform;
 
-constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
-
 NavigationRequest signal(const char* url)
 {
     return NavigationRequest { url, NavigationType::Other };
@@ -32,7 +30,7 @@ TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextF
 
         auto& webView = platform.webView();
         EXPECT_TRUE(webView.evaluatedScripts.empty());
-        webView.currentPageURL = kHomePage;
+        webView.currentPageOrigin = TestPlatform::kOrigin;
         EXPECT_FALSE(webView.delegate->shouldStartLoad(signal("shellbridge://__BRIDGE_LOADED__")));
 
         const auto messages = deliveredMessages(webView);
@@ -45,7 +43,7 @@ TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextF
         // The page's answer only reaches the console.
         EXPECT_FALSE(webView.delegate->shouldStartLoad(signal("shellbridge://__QUEUE_MESSAGE__")));
         ASSERT_TRUE(webView.completeEvaluationOf(
-            "ShellBridge._fetchQueue();", R"([{"responseId":"native_cb_1","responseData":{"seen":true}}])"));
+            "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_1","responseData":{"seen":true}}])"));
         EXPECT_EQ(console.lines.back(), R"(page answered: {"seen":true})");
     }
 }

@@ -12,15 +12,13 @@ using testing::ConsoleCapture;
 using testing::deliveredMessages;
 using testing::TestPlatform;
 
-constexpr char kHomePage[] = "http://backend.test:8080/pellimora/index.php/Api/Home/index/user_id/7.html";
-
 // The screen with its page loaded and the bridge in place.
 class ScreenPageHandlers : public ::testing::Test {
 protected:
     ScreenPageHandlers()
     {
         screen.viewDidLoad();
-        platform.webView().currentPageURL = kHomePage;
+        platform.webView().currentPageOrigin = TestPlatform::kOrigin;
         platform.webView().delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
     }
 
@@ -30,7 +28,7 @@ protected:
         auto& webView = platform.webView();
         const std::size_t delivered = deliveredMessages(webView).size();
         webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
-        EXPECT_TRUE(webView.completeEvaluationOf("ShellBridge._fetchQueue();", requests.dump()));
+        EXPECT_TRUE(webView.completeEvaluationOf("ShellBridge._fetchQueue()", requests.dump()));
         const auto messages = deliveredMessages(webView);
         return { messages.begin() + delivered, messages.end() };
     }

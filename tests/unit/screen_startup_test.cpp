@@ -82,35 +82,46 @@ TEST_F(ScreenStartup, StoredValueIsSentUnchangedAndNotReplaced)
     EXPECT_NE(platform.session().requests[0].url.find("uuid=abc-lower-case&"), std::string::npos);
 }
 
-TEST_F(ScreenStartup, MissingValuesGoOutAsNull)
+TEST_F(ScreenStartup, WithoutADeviceIdentifierTheDeviceIsNotRegistered)
 {
-    struct {
+    const struct {
         const char* name;
-        bool writeFails;
+        bool unavailable;
         bool readFails;
-        bool noAdvertisingIdentifier;
-        const char* query;
+        bool writeFails;
+        int writes;
+        const char* line;
     } cases[] = {
-        { "failed write", true, false, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC" },
-        { "failed read", false, true, false, "uuid=(null)&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC" },
-        { "no advertising id", false, false, true, "idfa=(null)" },
+        { "store cannot be read", false, true, false, 0,
+            "device not registered: the credential store cannot be read, and may hold its identifier" },
+        { "no store at all", true, false, false, 0,
+            "device not registered: the credential store cannot be read, and may hold its identifier" },
+        { "identifier cannot be stored", false, false, true, 1,
+            "device not registered: the credential store keeps no device identifier" },
     };
     for (const auto& c : cases) {
-        ConsoleCapture capture;
         TestPlatform p;
-        p.credentialStore.writeFails = c.writeFails;
+        p.credentialStore.unavailable = c.unavailable;
         p.credentialStore.readFails = c.readFails;
-        if (c.noAdvertisingIdentifier)
-            p.advertisingIdentifier.value.reset();
+        p.credentialStore.writeFails = c.writeFails;
         ViewController s(p.environment());
+        ConsoleCapture capture;
         s.viewDidLoad();
-        EXPECT_NE(p.session().requests[0].url.find(c.query), std::string::npos) << c.name;
-        if (c.readFails) {
-            // A store that cannot be read may hold an identifier: never replace it.
-            EXPECT_EQ(p.credentialStore.writeCount, 0) << c.name;
-            EXPECT_TRUE(capture.contains("UUID=(null)")) << c.name;
-        }
+        EXPECT_TRUE(p.session().requests.empty()) << c.name;
+        EXPECT_EQ(p.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" })) << c.name;
+        EXPECT_EQ(capture.lines, std::vector<std::string> { c.line }) << c.name;
+        // A store that cannot be read may hold an identifier: never replace it.
+        EXPECT_EQ(p.credentialStore.writeCount, c.writes) << c.name;
+        EXPECT_TRUE(p.webView().loadedURLs.empty()) << c.name;
     }
+}
+
+TEST_F(ScreenStartup, MissingAdvertisingIdentifierGoesOutAsNull)
+{
+    platform.advertisingIdentifier.value.reset();
+    load();
+    ASSERT_EQ(platform.session().requests.size(), 1u);
+    EXPECT_TRUE(platform.session().requests[0].url.ends_with("&idfa=(null)"));
 }
 
 TEST_F(ScreenStartup, RegisteredAnswerStoresUserAndLoadsHomePage)
@@ -143,14 +154,15 @@ TEST_F(ScreenStartup, UnregisteredAnswersOnlyDismissAndLog)
     }
 }
 
-TEST_F(ScreenStartup, FailedRegistrationOnlyDismisses)
+TEST_F(ScreenStartup, FailedRegistrationDismissesAndLogsWhatFailed)
 {
     platform.preferences.values["user"] = "earlier";
     load();
     const std::size_t linesBefore = console.lines.size();
-    platform.session().fail(0);
+    platform.session().fail(0, "Request failed: unacceptable status code 503");
     EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" }));
-    EXPECT_EQ(console.lines.size(), linesBefore);
+    ASSERT_EQ(console.lines.size(), linesBefore + 1);
+    EXPECT_EQ(console.lines.back(), "registration failed: Request failed: unacceptable status code 503");
     EXPECT_TRUE(platform.webView().loadedURLs.empty());
     EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
 }

@@ -35,6 +35,33 @@ void disconnect(SoupServerMessage* message, const Answer& answer)
     g_io_stream_close(stream.get(), nullptr, nullptr);
 }
 
+void deleteString(gpointer data)
+{
+    delete static_cast<std::string*>(data);
+}
+
+// Sends the body chunk after chunk, each as soon as the one before has gone
+// out; nothing of it is kept once written.
+void sendEndlessBody(SoupServerMessage* message, const Answer& answer)
+{
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    if (!answer.contentType.empty())
+        soup_message_headers_set_content_type(headers, answer.contentType.c_str(), nullptr);
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    soup_message_body_set_accumulate(body, FALSE);
+
+    auto* chunk = new std::string(answer.body.empty() ? std::string(" ") : answer.body);
+    g_object_set_data_full(G_OBJECT(message), "endless-chunk", chunk, deleteString);
+    auto appendChunk = [](SoupServerMessage* message, gpointer) {
+        const auto* chunk = static_cast<const std::string*>(g_object_get_data(G_OBJECT(message), "endless-chunk"));
+        soup_message_body_append(
+            soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, chunk->data(), chunk->size());
+    };
+    g_signal_connect(message, "wrote-chunk", G_CALLBACK(+appendChunk), nullptr);
+    appendChunk(message, nullptr);
+}
+
 void respond(SoupServerMessage* message, const Answer& answer)
 {
     if (answer.disconnect != Answer::Disconnect::None) {
@@ -42,6 +69,12 @@ void respond(SoupServerMessage* message, const Answer& answer)
         return;
     }
     soup_server_message_set_status(message, static_cast<guint>(answer.status), nullptr);
+    for (const auto& [name, value] : answer.headers)
+        soup_message_headers_replace(soup_server_message_get_response_headers(message), name.c_str(), value.c_str());
+    if (answer.endless) {
+        sendEndlessBody(message, answer);
+        return;
+    }
     soup_server_message_set_response(message, answer.contentType.empty() ? nullptr : answer.contentType.c_str(),
         SOUP_MEMORY_COPY, answer.body.data(), answer.body.size());
 }
@@ -84,6 +117,32 @@ ReceivedRequest describeRequest(SoupServerMessage* message)
 }
 
 } // namespace
+
+std::string gzipped(const std::string& text, std::size_t times)
+{
+    auto compressor = adoptGRef(g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1));
+    std::string compressed;
+    char buffer[64 * 1024];
+    for (std::size_t round = 0; round < times; ++round) {
+        const bool last = round + 1 == times;
+        const char* input = text.data();
+        gsize left = text.size();
+        GConverterResult result = G_CONVERTER_CONVERTED;
+        // The last round goes on until the compressor has written its end.
+        while (left > 0 || (last && result != G_CONVERTER_FINISHED)) {
+            gsize read = 0;
+            gsize written = 0;
+            result = g_converter_convert(G_CONVERTER(compressor.get()), input, left, buffer, sizeof buffer,
+                last ? G_CONVERTER_INPUT_AT_END : G_CONVERTER_NO_FLAGS, &read, &written, nullptr);
+            if (result == G_CONVERTER_ERROR)
+                throw std::runtime_error("gzip compression failed");
+            input += read;
+            left -= read;
+            compressed.append(buffer, written);
+        }
+    }
+    return compressed;
+}
 
 std::optional<std::string> ReceivedRequest::header(const std::string& name) const
 {

@@ -48,9 +48,19 @@ struct Answer {
     // How long the answer is held back; nothing is sent in the meantime.
     std::chrono::milliseconds delay { 0 };
     Disconnect disconnect = Disconnect::None;
+    // Headers beyond the content type: a Location, or the Content-Encoding
+    // of a body that is given already encoded.
+    std::vector<std::pair<std::string, std::string>> headers {};
+    // The body goes out in chunks, over and over, until the client goes
+    // away.
+    bool endless = false;
 };
 
 using Handler = std::function<Answer(const ReceivedRequest&)>;
+
+// The gzip form of the text repeated `times` times, for a body given with
+// the Content-Encoding "gzip"; the repeated text is never held whole.
+std::string gzipped(const std::string& text, std::size_t times = 1);
 
 // An HTTP server on 127.0.0.1 that plays the service's backend. It serves
 // from a thread of its own, so that its owner may block while it answers.

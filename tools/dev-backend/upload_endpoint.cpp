@@ -1,6 +1,9 @@
 #include "tools/dev-backend/upload_endpoint.h"
 
+#include "platform/linux/glib_ref.h"
+
 #include <glib.h>
+#include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -42,22 +45,6 @@ Answer failure(int status, const std::string& reason)
     return Answer { status, "application/json", nlohmann::json { { "error", reason } }.dump() };
 }
 
-std::optional<std::string> boundaryOf(const std::string& contentType)
-{
-    const std::string marker = "boundary=";
-    if (contentType.rfind("multipart/form-data;", 0) != 0)
-        return std::nullopt;
-    const auto at = contentType.find(marker);
-    if (at == std::string::npos)
-        return std::nullopt;
-    std::string boundary = contentType.substr(at + marker.size());
-    if (boundary.size() >= 2 && boundary.front() == '"' && boundary.back() == '"')
-        boundary = boundary.substr(1, boundary.size() - 2);
-    if (boundary.empty() || boundary.size() > 70)
-        return std::nullopt;
-    return boundary;
-}
-
 // Standard padded Base64 in one line, nothing else.
 std::optional<std::string> decodeBase64(const std::string& text)
 {
@@ -80,49 +67,35 @@ std::optional<std::string> decodeBase64(const std::string& text)
 std::optional<std::map<std::string, std::string>> parseMultipartForm(
     const std::string& contentType, const std::string& body)
 {
-    const auto boundary = boundaryOf(contentType);
-    if (!boundary)
+    // libsoup's own reader, so that what the shell writes is checked by a
+    // standard parser and not by a mirror of the writer.
+    CUnique<SoupMessageHeaders, soup_message_headers_unref> headers(
+        soup_message_headers_new(SOUP_MESSAGE_HEADERS_REQUEST));
+    soup_message_headers_replace(headers.get(), "Content-Type", contentType.c_str());
+    GUnique<GBytes> bytes(g_bytes_new(body.data(), body.size()));
+    CUnique<SoupMultipart, soup_multipart_free> multipart(soup_multipart_new_from_message(headers.get(), bytes.get()));
+    if (!multipart)
         return std::nullopt;
-    const std::string delimiter = "--" + *boundary;
-    const std::string disposition = "content-disposition: form-data; name=\"";
 
     std::map<std::string, std::string> fields;
-    if (body.compare(0, delimiter.size() + 2, delimiter + "\r\n") != 0)
-        return std::nullopt;
-    std::size_t position = delimiter.size() + 2;
-    for (;;) {
-        const auto headersEnd = body.find("\r\n\r\n", position);
-        const auto next = body.find("\r\n" + delimiter, position);
-        if (headersEnd == std::string::npos || next == std::string::npos || headersEnd > next)
+    for (int index = 0; index < soup_multipart_get_length(multipart.get()); ++index) {
+        SoupMessageHeaders* partHeaders = nullptr;
+        GBytes* partBody = nullptr;
+        if (!soup_multipart_get_part(multipart.get(), index, &partHeaders, &partBody))
             return std::nullopt;
-
-        std::optional<std::string> name;
-        std::size_t line = position;
-        while (line < headersEnd + 2) {
-            const auto lineEnd = body.find("\r\n", line);
-            std::string header = body.substr(line, lineEnd - line);
-            std::string lower = header;
-            for (char& c : lower)
-                c = g_ascii_tolower(c);
-            if (lower.rfind(disposition, 0) == 0) {
-                const auto nameEnd = header.find('"', disposition.size());
-                if (nameEnd == std::string::npos)
-                    return std::nullopt;
-                name = header.substr(disposition.size(), nameEnd - disposition.size());
-            }
-            line = lineEnd + 2;
-        }
-        if (!name || fields.contains(*name))
+        GUniqueOutPtr<char> disposition;
+        GUniqueOutPtr<GHashTable> parameters;
+        if (!soup_message_headers_get_content_disposition(partHeaders, &disposition.outPtr(), &parameters.outPtr())
+            || g_ascii_strcasecmp(disposition.get(), "form-data") != 0)
             return std::nullopt;
-        fields[*name] = body.substr(headersEnd + 4, next - headersEnd - 4);
-
-        position = next + 2 + delimiter.size();
-        if (body.compare(position, std::string::npos, "--\r\n") == 0)
-            return fields;
-        if (body.compare(position, 2, "\r\n") != 0)
+        const auto* name = static_cast<const char*>(g_hash_table_lookup(parameters.get(), "name"));
+        if (!name || fields.contains(name))
             return std::nullopt;
-        position += 2;
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(partBody, &size));
+        fields.emplace(name, std::string(data ? data : "", size));
     }
+    return fields;
 }
 
 void addUploadEndpoint(DevBackend& backend)

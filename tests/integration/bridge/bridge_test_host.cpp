@@ -1,35 +1,48 @@
 #include "tests/integration/bridge/bridge_test_host.h"
 
+#include "tests/support/main_loop_helpers.h"
+
 #include <gtest/gtest.h>
+#include <jsc/jsc.h>
 
 #include <chrono>
+#include <memory>
 
 namespace webshell::testing {
 
 namespace {
 
-constexpr char kFetchStatement[] = "ShellBridge._fetchQueue();";
+constexpr char kFetchExpression[] = "ShellBridge._fetchQueue()";
 constexpr auto kHangLimit = std::chrono::seconds(60);
 
 } // namespace
 
-void RecordingWebView::evaluateScript(const std::string& script, ScriptCompletion completion)
+void RecordingWebView::runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun)
 {
     evaluatedScripts.push_back(script);
-    if (script != kFetchStatement) {
-        m_inner.evaluateScript(script, std::move(completion));
+    m_inner.runScript(origin, script, std::move(didNotRun));
+}
+
+void RecordingWebView::evaluateExpression(
+    const WebOrigin& origin, const std::string& expression, ScriptCompletion completion)
+{
+    evaluatedScripts.push_back(expression);
+    if (expression != kFetchExpression) {
+        m_inner.evaluateExpression(origin, expression, std::move(completion));
         return;
     }
-    m_inner.evaluateScript(script, [this, completion = std::move(completion)](std::optional<std::string> text) {
-        fetchedQueues.push_back(text);
-        completion(std::move(text));
+    m_inner.evaluateExpression(origin, expression, [this, completion = std::move(completion)](ScriptValue queue) {
+        fetchedQueues.push_back(queue.text);
+        completion(std::move(queue));
     });
 }
 
-BridgeTestHost::BridgeTestHost(const std::string& trustedOrigin)
+BridgeTestHost::BridgeTestHost(const WebOrigin& trustedOrigin)
     : m_webView(Rect { 0, 20, 800, 600 })
     , m_window(GTK_WINDOW(gtk_window_new()))
 {
+    m_gone.watch(m_window);
+    m_gone.watch(m_webView.webView());
     gtk_window_set_default_size(m_window, 800, 620);
     gtk_window_set_child(m_window, GTK_WIDGET(m_webView.webView()));
     gtk_window_present(m_window);
@@ -55,17 +68,7 @@ BridgeTestHost::~BridgeTestHost()
 
 ::testing::AssertionResult BridgeTestHost::runUntil(const std::function<bool()>& condition)
 {
-    // The tick wakes the loop now and then to look at the clock.
-    const guint tick = g_timeout_add(
-        100, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-    bool met = condition();
-    while (!met && std::chrono::steady_clock::now() < limit) {
-        g_main_context_iteration(nullptr, TRUE);
-        met = condition();
-    }
-    g_source_remove(tick);
-    if (!met)
+    if (!runMainLoopUntil(condition, kHangLimit))
         return ::testing::AssertionFailure() << "the page never got there";
     return ::testing::AssertionSuccess();
 }
@@ -77,7 +80,35 @@ BridgeTestHost::~BridgeTestHost()
 
 void BridgeTestHost::runInPage(const std::string& script)
 {
-    m_webView.evaluateScript(script, {});
+    webkit_web_view_evaluate_javascript(m_webView.webView(), script.data(), static_cast<gssize>(script.size()), nullptr,
+        nullptr, nullptr, nullptr, nullptr);
+}
+
+std::optional<std::string> BridgeTestHost::valueInPage(const std::string& expression)
+{
+    struct Evaluation {
+        bool finished = false;
+        std::optional<std::string> value;
+    };
+    // Shared with the completion, which may come after a test that gave up.
+    auto evaluation = std::make_shared<Evaluation>();
+    webkit_web_view_evaluate_javascript(
+        m_webView.webView(), expression.data(), static_cast<gssize>(expression.size()), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Evaluation>> evaluation(
+                static_cast<std::shared_ptr<Evaluation>*>(data));
+            (*evaluation)->finished = true;
+            GRef<JSCValue> value
+                = adoptGRef(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr));
+            if (value) {
+                GUnique<char> text(jsc_value_to_string(value.get()));
+                (*evaluation)->value = text.get();
+            }
+        },
+        new std::shared_ptr<Evaluation>(evaluation));
+    if (!runUntil([&] { return evaluation->finished; }))
+        return std::nullopt;
+    return evaluation->value;
 }
 
 std::string bridgePage(const std::string& readyCode, const std::string& headCode)

@@ -4,6 +4,7 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/webkit_web_view.h"
 #include "shell/bridge/page_bridge.h"
+#include "tests/support/finalization_watch.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -29,8 +30,10 @@ public:
     void setBounces(bool bounces) override { m_inner.setBounces(bounces); }
     Rect frame() const override { return m_inner.frame(); }
     void loadURL(const std::string& url) override { m_inner.loadURL(url); }
-    std::string pageURL() const override { return m_inner.pageURL(); }
-    void evaluateScript(const std::string& script, ScriptCompletion completion) override;
+    std::optional<WebOrigin> pageOrigin() const override { return m_inner.pageOrigin(); }
+    void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override;
+    void evaluateExpression(
+        const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override;
 
     std::vector<std::string> evaluatedScripts;
     std::vector<std::optional<std::string>> fetchedQueues;
@@ -43,7 +46,7 @@ private:
 // sets them up. Pages report to the test through the native handler "report".
 class BridgeTestHost final : private WebViewDelegate {
 public:
-    explicit BridgeTestHost(const std::string& trustedOrigin);
+    explicit BridgeTestHost(const WebOrigin& trustedOrigin);
     ~BridgeTestHost();
     BridgeTestHost(const BridgeTestHost&) = delete;
     BridgeTestHost& operator=(const BridgeTestHost&) = delete;
@@ -58,8 +61,10 @@ public:
     ::testing::AssertionResult runUntil(const std::function<bool()>& condition);
     ::testing::AssertionResult waitForReports(std::size_t count);
 
-    // Evaluates a script in the page directly, outside the bridge.
+    // Evaluates a script in whatever page is there, outside the bridge.
     void runInPage(const std::string& script);
+    // The value of an expression in whatever page is there, as text.
+    std::optional<std::string> valueInPage(const std::string& expression);
 
     std::vector<OptionalJson> reports;
 
@@ -69,6 +74,8 @@ private:
     void didFinishLoad() override { m_loadFinished = true; }
     void didFailLoad(const std::string&) override { m_loadFinished = true; }
 
+    // First, so that it looks once all the rest is gone.
+    FinalizationWatch m_gone;
     WebKitWebViewAdapter m_webView;
     RecordingWebView m_recordingWebView { m_webView };
     GtkWindow* m_window = nullptr;

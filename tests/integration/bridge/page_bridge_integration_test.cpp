@@ -1,9 +1,5 @@
-#include "tests/integration/bridge/bridge_test_host.h"
-#include "tests/integration/bridge/test_page_server.h"
-#include "tests/support/console_capture.h"
-#include "tests/support/integration_environment.h"
+#include "tests/integration/bridge/page_bridge_fixture.h"
 #include "tests/support/page_messages.h"
-#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +17,8 @@ constexpr char kRequestBridgeAgain[] = R"(
     document.documentElement.appendChild(again);
 )";
 
-class PageBridgeIntegration : public ::testing::Test {
+class PageBridgeIntegration : public PageBridgeFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        // WebKit keeps its caches and website data under these; none of it
-        // belongs in the home of whoever runs the tests.
-        s_webKitData = std::make_unique<TemporaryDirectory>();
-        for (const char* variable : { "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            g_setenv(variable, (*s_webKitData / variable).c_str(), TRUE);
-    }
-    static void TearDownTestSuite() { s_webKitData.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
-        ASSERT_TRUE(gtk_init_check());
-        host = std::make_unique<BridgeTestHost>(server.origin());
-    }
-
     std::vector<Json> delivered() { return deliveredMessages(host->webView().evaluatedScripts); }
     std::size_t bridgeScriptEvaluations()
     {
@@ -47,11 +26,6 @@ protected:
         return std::count_if(
             scripts.begin(), scripts.end(), [](const std::string& s) { return s.starts_with(kBridgeScriptStart); });
     }
-
-    static inline std::unique_ptr<TemporaryDirectory> s_webKitData;
-    ConsoleCapture console;
-    TestPageServer server;
-    std::unique_ptr<BridgeTestHost> host;
 };
 
 TEST_F(PageBridgeIntegration, ReadyFunctionsRunBeforeTheQueuedMessagesAndTheFirstCarriesNativeCallbackOne)
@@ -165,6 +139,18 @@ TEST_F(PageBridgeIntegration, MessagesQueuedBeforeAFetchArriveInOneArrayInOrder)
     ASSERT_NE(both, fetched.end());
     EXPECT_EQ(Json::parse(**both), Json::parse(R"([{"handlerName":"first","data":1},
                                                    {"handlerName":"second","data":2}])"));
+}
+
+TEST_F(PageBridgeIntegration, LoneSurrogateInOneMessageCostsTheOthersNothing)
+{
+    server.addPage("/surrogate.html", bridgePage(R"(
+        report('before');
+        report('a\uD800b');
+        report('after');
+    )"));
+    ASSERT_TRUE(host->loadPage(server.origin() + "/surrogate.html"));
+    ASSERT_TRUE(host->waitForReports(3));
+    EXPECT_EQ(host->reports, (std::vector<OptionalJson> { Json("before"), Json("a\uFFFDb"), Json("after") }));
 }
 
 TEST_F(PageBridgeIntegration, NewPageReceivesNothingUntilItAsksForTheBridgeItself)

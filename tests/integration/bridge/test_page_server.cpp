@@ -29,6 +29,10 @@ std::string TestPageServer::otherOrigin() const
 void TestPageServer::handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data)
 {
     auto* self = static_cast<TestPageServer*>(data);
+    if (const auto redirect = self->m_redirects.find(path); redirect != self->m_redirects.end()) {
+        soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, redirect->second.c_str());
+        return;
+    }
     const auto page = self->m_pages.find(path);
     if (page == self->m_pages.end()) {
         soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);

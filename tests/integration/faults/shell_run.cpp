@@ -72,20 +72,11 @@ DistinctiveSettings distinctiveSettings(const std::string& backendOrigin, int br
 
 std::string bridgePage(const std::string& script)
 {
-    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-function report(name, value) {
-  return fetch('/report?name=' + encodeURIComponent(name), { method: 'POST', body: String(value) });
-}
-window.ShellBridgeCallbacks = [function (bridge) {
-  bridge.registerHandler('isJailBreak', function () {});
-)" + script
-        + R"(
-}];
-const frame = document.createElement('iframe');
-frame.style.display = 'none';
-frame.src = 'shellbridge://__BRIDGE_LOADED__';
-document.documentElement.appendChild(frame);
-</script></body></html>)";
+    return bridgeReadyPage(R"(
+  function report(name, value) {
+    return fetch('/report?name=' + encodeURIComponent(name), { method: 'POST', body: String(value) });
+  }
+)" + script);
 }
 
 std::optional<std::string> waitForReport(const devbackend::DevBackend& backend, const std::string& name)

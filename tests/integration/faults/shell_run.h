@@ -1,14 +1,13 @@
 #pragma once
 
 #include "tests/support/shell_process.h"
+#include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
 
 #include <string>
 #include <vector>
 
 namespace webshell::testing {
-
-inline constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
 
 // A settings file whose every [push] and [share] value is made up for this
 // run, so that a test can look for each of them in what the shell writes.

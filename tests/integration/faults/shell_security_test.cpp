@@ -4,8 +4,8 @@
 #include "platform/json.h"
 #include "tests/integration/faults/raw_http_recorder.h"
 #include "tests/integration/faults/shell_run.h"
-#include "tests/integration/push/mosquitto_broker.h"
 #include "tests/support/integration_environment.h"
+#include "tests/support/mosquitto_broker.h"
 #include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +69,13 @@ TEST_F(ShellSecurity, FullRunLogsNoSettingAndKeepsItsFilesToTheUser)
 
     ASSERT_TRUE(waitForHomePage());
     ASSERT_TRUE(shell->waitForLineContaining("page answered:"));
-    // The push service logs in again after a broker restart, now with the
-    // user id stored, and sets the alias; a custom message follows.
+    // The first session sets the alias once; the push service logs in again
+    // after a broker restart and sets it again; a custom message follows.
+    ASSERT_TRUE(testing::waitForLines(*shell, "TagsAlias回调:0", 1));
     broker.stop();
     ASSERT_TRUE(shell->waitForLineContaining("未连接"));
     broker.start();
-    ASSERT_TRUE(shell->waitForLine([](const std::string& line) { return line.starts_with("TagsAlias回调:0"); }));
+    ASSERT_TRUE(testing::waitForLines(*shell, "TagsAlias回调:0", 2));
     const std::string userId = testing::userIdOf(*shell);
     broker.publish("push/" + settings.pushAndShareValues.front() + "/alias/pmr_tag_" + userId + "/message",
         R"({"content":"hello","title":"t"})");

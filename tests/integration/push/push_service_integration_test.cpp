@@ -2,8 +2,9 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/push/mqtt_push_service.h"
 #include "platform/notification_center.h"
-#include "tests/integration/push/mosquitto_broker.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/main_loop_helpers.h"
+#include "tests/support/mosquitto_broker.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -19,6 +20,7 @@ namespace {
 
 using testing::ConsoleCapture;
 using testing::MosquittoBroker;
+using testing::runMainLoopUntil;
 using Names = std::vector<std::string>;
 
 constexpr char kAppKey[] = "0123456789abcdef01234567";
@@ -31,25 +33,6 @@ const char* const kStateNotifications[] = {
     kPushNetworkDidReceiveMessageNotification,
     kPushServiceErrorNotification,
 };
-
-// Runs the default main context until `done` holds. The guard only keeps a
-// broken build from hanging; no result depends on timing.
-void runUntil(const std::function<bool()>& done)
-{
-    bool expired = false;
-    const guint guard = g_timeout_add_seconds(
-        30,
-        [](gpointer flag) {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &expired);
-    while (!done() && !expired)
-        g_main_context_iteration(nullptr, TRUE);
-    if (!expired)
-        g_source_remove(guard);
-    ASSERT_FALSE(expired) << "the awaited event never came";
-}
 
 struct AliasResult {
     std::int32_t code;
@@ -79,7 +62,8 @@ struct Client {
 
     void waitFor(const std::string& name, std::size_t count = 1)
     {
-        runUntil([&] { return std::count(names.begin(), names.end(), name) >= long(count); });
+        ASSERT_TRUE(runMainLoopUntil([&] { return std::count(names.begin(), names.end(), name) >= long(count); }))
+            << name << " never came";
     }
     // Asks for an alias and waits for its one result.
     AliasResult setAlias(const std::string& alias)
@@ -88,7 +72,10 @@ struct Client {
         service.setAlias(alias, [this](std::int32_t code, const auto&, const std::string& sent) {
             aliasResults.push_back({ code, sent });
         });
-        runUntil([&] { return aliasResults.size() > before; });
+        if (!runMainLoopUntil([&] { return aliasResults.size() > before; })) {
+            ADD_FAILURE() << "no alias result came";
+            return { -1, {} };
+        }
         return aliasResults.back();
     }
 
@@ -314,7 +301,7 @@ TEST_F(PushServiceIntegration, MessagesAndPushesReachTheShell)
     ASSERT_TRUE(client.userInfos.back() && client.userInfos.back()->contains("error"));
 
     broker.publish(std::string("push/") + kAppKey + "/alias/pmr_tag_12345/notification", R"({"alert":"Hi","badge":1})");
-    runUntil([&] { return !client.pushes.empty(); });
+    ASSERT_TRUE(runMainLoopUntil([&] { return !client.pushes.empty(); }));
     EXPECT_EQ(client.pushes[0], Json({ { "alert", "Hi" }, { "badge", 1 } }));
 }
 
@@ -332,7 +319,7 @@ TEST_F(PushServiceIntegration, ReportsReachTheBrokerOnceLoggedIn)
     client.service.handleRemoteNotification(Json { { "alert", "M" } });
     client.waitFor(kPushNetworkDidLoginNotification);
 
-    runUntil([&] { return received->payloads().size() >= 2; });
+    ASSERT_TRUE(runMainLoopUntil([&] { return received->payloads().size() >= 2; }));
     const auto payloads = received->payloads();
     ASSERT_EQ(payloads.size(), 2u);
     EXPECT_EQ(Json::parse(payloads[0]), Json({ { "notification", launchPush }, { "applicationState", "launch" } }));

@@ -6,8 +6,8 @@
 #include "platform/json.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
-#include "tests/support/page_reports.h"
 #include "tests/support/shell_process.h"
+#include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
 
@@ -23,44 +23,22 @@
 namespace webshell {
 namespace {
 
-using devbackend::Answer;
 using devbackend::DevBackend;
-using devbackend::ReceivedRequest;
 using testing::ChildProcess;
 using testing::IntegrationEnvironment;
 using testing::runMainLoopUntil;
 using testing::ShellSandbox;
 
-constexpr char kHomePagePrefix[] = "/pellimora/index.php/Api/Home/index/user_id/";
-// The callback schemes of the test settings' WeChat identifier, QQ
-// identifier (100000000) and Sina Weibo key (200000000).
+// The callback scheme of the test settings' WeChat identifier.
 constexpr char kWeChatCallback[] = "wx0123456789abcdef://share";
 
-// A page that calls the native handler with each request in turn and
-// reports each answer to the backend before the next call.
-std::string sharePage(const std::vector<std::string>& requests)
+// Shares each request from the page in turn.
+Json shareSteps(const std::vector<std::string>& requests)
 {
-    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"></head><body><script>
-const requests = )"
-        + Json(requests).dump() + R"(;
-window.ShellBridgeCallbacks = [function (bridge) {
-  bridge.registerHandler('isJailBreak', function () {});
-  let next = 0;
-  function run() {
-    if (next >= requests.length)
-      return;
-    const index = next++;
-    bridge.callHandler('UMShareWithMode', requests[index], function (answer) {
-      fetch('/report?step=' + index + '&answer=' + encodeURIComponent(JSON.stringify(answer))).then(run);
-    });
-  }
-  run();
-}];
-const frame = document.createElement('iframe');
-frame.style.display = 'none';
-frame.src = 'shellbridge://__BRIDGE_LOADED__';
-document.documentElement.appendChild(frame);
-</script></body></html>)";
+    Json steps = Json::array();
+    for (const auto& request : requests)
+        steps.push_back(Json::array({ "UMShareWithMode", request }));
+    return steps;
 }
 
 std::vector<std::string> readLines(const std::string& path)
@@ -114,16 +92,12 @@ protected:
         ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
         sandbox.writeSettings(backend.origin());
         devbackend::addServiceEndpoints(backend);
-        backend.addHandler("/report", [](const ReceivedRequest&) { return Answer { 200, "text/plain", "ok" }; });
         installApplications();
     }
 
     void serve(const std::vector<std::string>& requests)
     {
-        const std::string page = sharePage(requests);
-        backend.addPrefixHandler(kHomePagePrefix, [page](const ReceivedRequest&) {
-            return Answer { 200, "text/html; charset=utf-8", page };
-        });
+        testing::serveHomePage(backend, testing::stepsPage(shareSteps(requests)));
     }
 
     OptionalJson answerAt(int step) { return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(60)); }
@@ -171,7 +145,9 @@ protected:
     ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
-TEST_F(ShareFromThePage, WeChatGetsTheCardWithTheDefaultLinkAndItsAnswerReachesTheShell)
+// What the card holds is the card builder's; here: the page's request reaches
+// the WeChat application with a picture, and its answer reaches the shell.
+TEST_F(ShareFromThePage, WeChatGetsTheCardAndItsAnswerReachesTheShell)
 {
     const std::string request
         = Json { { "type", "UMShareToWechatSession" }, { "title", "标题" }, { "content", "正文" } }.dump();
@@ -182,15 +158,8 @@ TEST_F(ShareFromThePage, WeChatGetsTheCardWithTheDefaultLinkAndItsAnswerReachesT
     EXPECT_EQ(answerAt(0), Json(request));
     const auto handedOver = waitForLines("handed-over.txt", 1);
     ASSERT_EQ(handedOver.size(), 1u);
-    auto card = queryOf(handedOver[0]);
     EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
-    EXPECT_EQ(card["target"], "wxsession");
-    EXPECT_EQ(card["kind"], "link");
-    EXPECT_EQ(card["title"], "标题");
-    EXPECT_EQ(card["description"], "正文");
-    EXPECT_EQ(card["link"], "http://www.example.com/");
-    EXPECT_EQ(card["callback"], kWeChatCallback);
-    EXPECT_TRUE(std::filesystem::exists(card["picture"]));
+    EXPECT_TRUE(std::filesystem::exists(queryOf(handedOver[0])["picture"]));
 
     ASSERT_TRUE(shell->waitForLineContaining("分享成功！"));
 
@@ -211,7 +180,6 @@ TEST_F(ShareFromThePage, CancelledShareWritesNothing)
     const auto handedOver = waitForLines("handed-over.txt", 1);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_EQ(handedOver[0].rfind("mqqapi://share?", 0), 0u);
-    EXPECT_EQ(queryOf(handedOver[0])["callback"], "QQ05F5E100://share");
     ASSERT_TRUE(shell->waitForLineContaining("incoming URL handled: YES"));
 
     // Once a later URL has been handled, the completion of the cancelled

@@ -1,6 +1,7 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/gtk_toast_presenter.h"
 #include "platform/linux/resource_image_library.h"
+#include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
 
@@ -33,8 +34,11 @@ protected:
 
 TEST_F(ToastOnScreen, ShowsTheLatestTextThenGoesAway)
 {
+    testing::FinalizationWatch gone;
     GtkWidget* window = gtk_window_new();
     GtkWidget* overlay = gtk_overlay_new();
+    gone.watch(window);
+    gone.watch(overlay);
     gtk_window_set_child(GTK_WINDOW(window), overlay);
     gtk_window_present(GTK_WINDOW(window));
     {
@@ -43,8 +47,11 @@ TEST_F(ToastOnScreen, ShowsTheLatestTextThenGoesAway)
         toasts.showToast("分享成功");
         EXPECT_EQ(toasts.visibleTextForTesting(), "分享成功");
         int labels = 0;
-        for (GtkWidget* child = gtk_widget_get_first_child(overlay); child; child = gtk_widget_get_next_sibling(child))
+        for (GtkWidget* child = gtk_widget_get_first_child(overlay); child;
+             child = gtk_widget_get_next_sibling(child)) {
             labels += GTK_IS_LABEL(child);
+            gone.watch(child);
+        }
         EXPECT_EQ(labels, 1);
 
         EXPECT_TRUE(testing::runMainLoopUntil([&] { return !toasts.visibleTextForTesting(); }));

@@ -71,23 +71,18 @@ protected:
     std::vector<std::int32_t> results;
 };
 
-TEST_F(ShareHandOver, WeChatCardWithTheDefaultLinkAndItsAnswer)
+// What the card holds is the card builder's; here: the hand-over reaches the
+// target's application through the desktop, with a picture it can read, and
+// the answer comes back through the shell's desktop entry.
+TEST_F(ShareHandOver, WeChatGetsTheCardAndItsAnswerComesBack)
 {
     ShareTestDesktop::reset("200");
-    aggregator.setShareTitle("今日推荐");
-    aggregator.setWechatSessionURL(std::nullopt);
-    post("wxsession", "正文 & more: 100%");
+    post("wxsession", "正文");
 
     const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
     ASSERT_EQ(handedOver.size(), 1u);
-    auto card = queryOf(handedOver[0]);
     EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
-    EXPECT_EQ(card["target"], "wxsession");
-    EXPECT_EQ(card["kind"], "link");
-    EXPECT_EQ(card["title"], "今日推荐");
-    EXPECT_EQ(card["description"], "正文 & more: 100%");
-    EXPECT_EQ(card["link"], "http://default.test/share");
-    EXPECT_EQ(card["callback"], "wx0123456789abcdef://share");
+    auto card = queryOf(handedOver[0]);
 
     // The thumbnail is a private file in the user's cache.
     const std::string picture = card["picture"];
@@ -114,38 +109,22 @@ TEST_F(ShareHandOver, WeChatCardWithTheDefaultLinkAndItsAnswer)
     EXPECT_EQ(results.size(), 1u);
 }
 
-TEST_F(ShareHandOver, QQNewsCardAnswersThroughItsUpperCaseScheme)
+TEST_F(ShareHandOver, QQAnswersThroughItsUpperCaseScheme)
 {
     ShareTestDesktop::reset("5052");
-    aggregator.setShareTitle(std::nullopt);
-    aggregator.setQQURL("http://page.test/a?b=c&d=e");
     post("qq", "只有正文");
 
     const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
     ASSERT_EQ(handedOver.size(), 1u);
-    auto card = queryOf(handedOver[0]);
     EXPECT_EQ(handedOver[0].rfind("mqqapi://share?", 0), 0u);
-    EXPECT_EQ(card["kind"], "news");
-    EXPECT_EQ(card["title"], "只有正文");
-    EXPECT_EQ(card["link"], "http://page.test/a?b=c&d=e");
-    EXPECT_EQ(card["callback"], "QQ05FC5B14://share");
 
+    // The desktop knows the scheme in lower case only.
     const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
-    ASSERT_EQ(callbacks.size(), 1u);
+    ASSERT_EQ(callbacks, std::vector<std::string> { "QQ05FC5B14://share?code=5052" });
     EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
     EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<std::int32_t> { 5052 });
     EXPECT_TRUE(toasts.toasts.empty());
-}
-
-TEST_F(ShareHandOver, TargetThatIsNotInstalledGetsAnAlert)
-{
-    ShareTestDesktop::reset("200");
-    post("sina", "text");
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].message, "没有安装微博");
-    EXPECT_EQ(alerts.alerts[0].cancelButtonTitle, "确定");
-    EXPECT_FALSE(aggregator.handleOpenURL("wb123456789://share?code=200"));
 }
 
 TEST_F(ShareHandOver, UndeclaredCallbackSchemeIsOnlyNoted)

@@ -17,6 +17,8 @@ public:
     ReadResult read(const std::string& service, const std::string& account) override
     {
         ++readCount;
+        if (unavailable)
+            return { ReadStatus::Unavailable, {} };
         if (readFails)
             return { ReadStatus::Failed, {} };
         auto it = items.find({ service, account });
@@ -27,13 +29,15 @@ public:
     bool write(const std::string& text, const std::string& service, const std::string& account) override
     {
         ++writeCount;
-        if (writeFails)
+        if (writeFails || unavailable)
             return false;
         items[{ service, account }] = text;
         return true;
     }
 
     std::map<std::pair<std::string, std::string>, std::string> items;
+    // A store that this system does not have.
+    bool unavailable = false;
     bool readFails = false;
     bool writeFails = false;
     int readCount = 0;
@@ -71,13 +75,6 @@ public:
             return false;
         files[path] = bytes;
         return true;
-    }
-    std::optional<std::string> readFile(const std::string& path) const override
-    {
-        auto it = files.find(path);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
     }
 
     std::map<std::string, std::string> files;

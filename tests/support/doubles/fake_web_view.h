@@ -4,6 +4,7 @@
 #include "platform/web_view.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +12,18 @@
 namespace webshell::testing {
 
 // A web view that records what it is asked to do. Script evaluations wait in
-// a queue until the test answers them, as WebKit answers asynchronously.
+// a queue until the test answers them, as WebKit answers asynchronously; an
+// evaluation runs only when the page is of its origin at that moment, as the
+// page checks it then.
 class FakeWebView final : public WebView {
 public:
     struct Evaluation {
         std::string script;
+        WebOrigin origin;
+        // For an expression.
         ScriptCompletion completion;
+        // For statements.
+        std::function<void()> didNotRun;
     };
 
     explicit FakeWebView(Rect frame = {})
@@ -29,24 +36,29 @@ public:
     void setBounces(bool value) override { bounces = value; }
     Rect frame() const override { return m_frame; }
     void loadURL(const std::string& url) override { loadedURLs.push_back(url); }
-    std::string pageURL() const override { return currentPageURL; }
-    void evaluateScript(const std::string& script, ScriptCompletion completion) override
+    std::optional<WebOrigin> pageOrigin() const override { return currentPageOrigin; }
+    void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override
     {
         evaluatedScripts.push_back(script);
-        pendingEvaluations.push_back({ script, std::move(completion) });
+        pendingEvaluations.push_back({ script, origin, {}, std::move(didNotRun) });
+    }
+    void evaluateExpression(
+        const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override
+    {
+        evaluatedScripts.push_back(expression);
+        pendingEvaluations.push_back({ expression, origin, std::move(completion), {} });
     }
 
-    // Answers the oldest waiting evaluation.
+    // Runs the oldest waiting evaluation; an expression gives the result.
     void completeNextEvaluation(std::optional<std::string> result = std::nullopt)
     {
         Evaluation evaluation = std::move(pendingEvaluations.front());
         pendingEvaluations.pop_front();
-        if (evaluation.completion)
-            evaluation.completion(std::move(result));
+        complete(std::move(evaluation), std::move(result));
     }
 
-    // Answers the oldest waiting evaluation of this script, leaving the
-    // others waiting; false when none waits.
+    // Runs the oldest waiting evaluation of this script, leaving the others
+    // waiting; false when none waits.
     bool completeEvaluationOf(const std::string& script, std::optional<std::string> result)
     {
         for (auto it = pendingEvaluations.begin(); it != pendingEvaluations.end(); ++it) {
@@ -54,8 +66,7 @@ public:
                 continue;
             Evaluation evaluation = std::move(*it);
             pendingEvaluations.erase(it);
-            if (evaluation.completion)
-                evaluation.completion(std::move(result));
+            complete(std::move(evaluation), std::move(result));
             return true;
         }
         return false;
@@ -67,9 +78,18 @@ public:
     std::vector<std::string> loadedURLs;
     std::vector<std::string> evaluatedScripts;
     std::deque<Evaluation> pendingEvaluations;
-    std::string currentPageURL;
+    std::optional<WebOrigin> currentPageOrigin;
 
 private:
+    void complete(Evaluation evaluation, std::optional<std::string> result)
+    {
+        const bool inOrigin = currentPageOrigin == evaluation.origin;
+        if (evaluation.completion)
+            evaluation.completion({ inOrigin, inOrigin ? std::move(result) : std::nullopt });
+        else if (!inOrigin && evaluation.didNotRun)
+            evaluation.didNotRun();
+    }
+
     Rect m_frame;
 };
 

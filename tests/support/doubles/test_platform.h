@@ -7,6 +7,7 @@
 #include "tests/support/doubles/fake_web_view.h"
 
 #include <memory>
+#include <string>
 
 namespace webshell::testing {
 
@@ -31,18 +32,21 @@ struct TestPlatform {
     FakeImageLibrary imageLibrary;
     FakeImagePicker* lastPicker = nullptr;
 
-    // Real picture parts a caller may put in place of the doubles.
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
+    static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
+
+    // Real parts a caller may put in place of the doubles: the picture parts,
+    // and an HTTP client with the origin of a real backend.
     DocumentStore* documentsInUse = &documents;
     ImageCodec* imageCodecInUse = &imageCodec;
-
-    static constexpr char kOrigin[] = "http://backend.test:8080";
-    static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
+    HttpClient* httpClientInUse = &httpClient;
+    WebOrigin origin = kOrigin;
 
     ViewControllerEnvironment environment()
     {
         return ViewControllerEnvironment {
             view,
-            httpClient,
+            *httpClientInUse,
             credentialStore,
             preferences,
             overlay,
@@ -62,7 +66,7 @@ struct TestPlatform {
                 return std::unique_ptr<ImagePicker>(std::move(picker));
             },
             [this]() -> Window* { return &window; },
-            kOrigin,
+            origin,
             imageLibrary,
         };
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace webshell {
 namespace {
@@ -70,6 +71,39 @@ INSTANTIATE_TEST_SUITE_P(Table, SettingsFileErrors,
             "NotAKeyFile", std::string("[backend]\norigin=http://h\n") + kSecret + "\n", "not a valid settings file" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The origin is read once, into the parts the web view reports a page's
+// origin in, so that the two compare equal for the same origin however the
+// setting was written.
+TEST(SettingsFile, BackendOriginIsReadIntoSchemeHostAndPort)
+{
+    const struct {
+        const char* written;
+        std::optional<WebOrigin> origin;
+    } cases[] = {
+        { "http://127.0.0.1:8080", WebOrigin { "http", "127.0.0.1", 8080 } },
+        { "HTTP://Backend.TEST:80/", WebOrigin { "http", "backend.test", 80 } },
+        { "https://api.example.com", WebOrigin { "https", "api.example.com", 443 } },
+        { "https://api.example.com:8443", WebOrigin { "https", "api.example.com", 8443 } },
+        { "http://[::1]:8080", WebOrigin { "http", "[::1]", 8080 } },
+        { "http://[FE80::1]", WebOrigin { "http", "[fe80::1]", 80 } },
+        { "http://bücher.example", WebOrigin { "http", "xn--bcher-kva.example", 80 } },
+        { "http://IDEA.example", WebOrigin { "http", "idea.example", 80 } },
+        { "http://h:0", std::nullopt },
+        { "http://h:65536", std::nullopt },
+        { "http://a%2Fb.test", std::nullopt },
+        { "http://a%27b.test", std::nullopt },
+        { "http://:8080", std::nullopt },
+        { "ftp://h", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        TemporaryDirectory folder;
+        std::ofstream(folder / "settings.ini") << "[backend]\norigin=" << c.written << "\n";
+        const SettingsFileResult result = readSettingsFile(folder / "settings.ini");
+        EXPECT_EQ(result.settings ? std::optional(result.settings->backendOrigin) : std::nullopt, c.origin)
+            << c.written;
+    }
+}
+
 TEST(SettingsFile, MissingFileIsNamed)
 {
     const SettingsFileResult result = readSettingsFile("/nonexistent/webshell/settings.ini");
@@ -83,7 +117,7 @@ TEST(SettingsFile, ExampleFileHoldsEveryKey)
     const SettingsFileResult result = readSettingsFile(WEBSHELL_SOURCE_DIR "/settings.example.ini");
     ASSERT_TRUE(result.settings) << result.error;
     const LaunchSettings& s = *result.settings;
-    EXPECT_EQ(s.backendOrigin, "http://127.0.0.1:8080");
+    EXPECT_EQ(s.backendOrigin, (WebOrigin { "http", "127.0.0.1", 8080 }));
     EXPECT_EQ(s.push.brokerHost, "127.0.0.1");
     EXPECT_EQ(s.push.brokerPort, 1883);
     for (const std::string* value : { &s.push.appKey, &s.share.appKey, &s.share.wechatAppId, &s.share.wechatAppSecret,
@@ -99,7 +133,7 @@ TEST(SettingsFile, AbsentOptionalKeysAreEmpty)
     std::ofstream(folder / "settings.ini") << "[backend]\norigin=http://[::1]:8080/\n";
     const SettingsFileResult result = readSettingsFile(folder / "settings.ini");
     ASSERT_TRUE(result.settings) << result.error;
-    EXPECT_EQ(result.settings->backendOrigin, "http://[::1]:8080");
+    EXPECT_EQ(result.settings->backendOrigin, (WebOrigin { "http", "[::1]", 8080 }));
     EXPECT_TRUE(result.settings->share.wechatAppId.empty());
     EXPECT_EQ(result.settings->push.brokerPort, 1883);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/reserved_port.h"
+
 #include <sys/types.h>
 
 #include <memory>
@@ -11,8 +13,9 @@ struct mosquitto;
 
 namespace webshell::testing {
 
-// A mosquitto broker of its own on 127.0.0.1, on a free port, with a
-// client at the broker's side to look at and publish what a backend would.
+// A mosquitto broker of its own on 127.0.0.1, on a port reserved for it (kept
+// while the broker is stopped), with a client at the broker's side to look at
+// and publish what a backend would.
 class MosquittoBroker {
 public:
     // `acl`: the topic rules of an access control list, one a line; none
@@ -23,7 +26,7 @@ public:
     MosquittoBroker(const MosquittoBroker&) = delete;
     MosquittoBroker& operator=(const MosquittoBroker&) = delete;
 
-    int port() const { return m_port; }
+    int port() const { return m_port.number(); }
 
     // Stops the broker, or starts it again on the same port; start() returns
     // once the broker accepts connections.
@@ -55,13 +58,13 @@ public:
         mutable std::mutex m_mutex;
         std::vector<std::string> m_payloads;
     };
-    std::unique_ptr<Watch> watch(const std::string& filter) const { return std::make_unique<Watch>(m_port, filter); }
+    std::unique_ptr<Watch> watch(const std::string& filter) const { return std::make_unique<Watch>(port(), filter); }
 
 private:
     std::string logPath() const;
 
+    ReservedPort m_port;
     std::string m_directory;
-    int m_port = 0;
     pid_t m_pid = -1;
 };
 

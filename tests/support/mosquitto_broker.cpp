@@ -1,4 +1,4 @@
-#include "tests/integration/push/mosquitto_broker.h"
+#include "tests/support/mosquitto_broker.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -28,17 +28,6 @@ sockaddr_in loopback(int port)
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-int freePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 bool accepts(int port)
@@ -74,9 +63,8 @@ MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl)
 {
     char pattern[] = "/tmp/webshell-broker-XXXXXX";
     m_directory = g_mkdtemp(pattern);
-    m_port = freePort();
     std::ofstream config(m_directory + "/mosquitto.conf");
-    config << "listener " << m_port << " 127.0.0.1\n"
+    config << "listener " << port() << " 127.0.0.1\n"
            << "allow_anonymous true\n"
            << "persistence false\n"
            << "log_dest stderr\n"
@@ -119,7 +107,7 @@ void MosquittoBroker::start()
         _exit(127);
     }
     close(log);
-    while (!accepts(m_port)) {
+    while (!accepts(port())) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid)
             throw std::runtime_error("the test broker did not start");
@@ -163,7 +151,7 @@ std::string MosquittoBroker::logPath() const
 
 std::string MosquittoBroker::retained(const std::string& topic) const
 {
-    BackendClient backend(m_port);
+    BackendClient backend(port());
     struct Result {
         std::string payload;
         bool done = false;
@@ -191,7 +179,7 @@ std::string MosquittoBroker::retained(const std::string& topic) const
 
 void MosquittoBroker::publish(const std::string& topic, const std::string& payload) const
 {
-    BackendClient backend(m_port);
+    BackendClient backend(port());
     bool acknowledged = false;
     mosquitto_user_data_set(backend.client, &acknowledged);
     mosquitto_publish_callback_set(

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/credential_store.h"
+#include "platform/linux/glib_ref.h"
+
+#include <libsecret/secret.h>
+
+#include <memory>
+
+namespace webshell {
+
+// Owns one reference to a secret value, which is no GObject.
+struct SecretValueDeleter {
+    void operator()(SecretValue* value) const { secret_value_unref(value); }
+};
+using SecretValueRef = std::unique_ptr<SecretValue, SecretValueDeleter>;
+
+// The schema of the items this application keeps: attributes `service` and
+// `account`, one item per pair.
+const SecretSchema* credentialSchema();
+
+// Credentials in the Secret Service (GNOME Keyring, KWallet, KeePassXC...) of
+// the session bus. A session without one is told apart from a service that
+// fails: it reads as Unavailable, and the bus is not asked again.
+class SecretServiceCredentialStore final : public CredentialStore {
+public:
+    ReadResult read(const std::string& service, const std::string& account) override;
+    bool write(const std::string& text, const std::string& service, const std::string& account) override;
+
+    // Whether this session has been found to have no Secret Service.
+    bool isUnreachable() const { return m_unreachable; }
+
+private:
+    // The Secret Service, once reached; nothing when the session has none or
+    // it failed this time (then m_unreachable tells which).
+    SecretService* secretService();
+
+    bool m_unreachable = false;
+    GRef<SecretService> m_service;
+};
+
+} // namespace webshell
