@@ -179,14 +179,14 @@ void DesktopShareAggregator::postShare(const std::vector<std::string>& targets,
 
 bool DesktopShareAggregator::handleOpenURL(const std::string& url)
 {
-    if (!m_pending)
+    // Any local program can open a URL with the shell, so only the waiting
+    // share's own answer ends the wait; anything else leaves it waiting for
+    // that answer.
+    const auto answer = parseShareCallbackURL(url);
+    if (!m_pending || !answer || !equalsIgnoringASCIICase(answer->scheme, m_pending->callbackScheme))
         return false;
     PendingShare pending = std::move(*m_pending);
     m_pending.reset();
-
-    const auto answer = parseShareCallbackURL(url);
-    if (!answer || !equalsIgnoringASCIICase(answer->scheme, pending.callbackScheme))
-        return false;
 
     showResult(pending.service, answer->code);
     if (pending.completion) {
