@@ -1,5 +1,6 @@
 #include "platform/app/window.h"
 #include "shell/view_controller.h"
+#include "tests/support/doubles/manual_main_loop.h"
 #include "tests/support/doubles/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 namespace webshell {
 namespace {
 
+using testing::FakeFadeCanvas;
+using testing::ManualMainLoop;
 using testing::TestPlatform;
 
 TEST(Quit, FadesTheDelegatesWindowForOneSecondThenExitsWithZero)
@@ -21,7 +24,7 @@ TEST(Quit, FadesTheDelegatesWindowForOneSecondThenExitsWithZero)
         EXPECT_TRUE(platform.application.calls.empty());
 
         platform.window.completions[0](finished);
-        EXPECT_EQ(platform.application.calls, std::vector<std::string> { "exit:0" });
+        EXPECT_EQ(platform.application.calls, std::vector<std::string> { "quit:0" });
     }
 }
 
@@ -34,7 +37,28 @@ TEST(Quit, ASecondRequestFadesAgainAndTheFirstCompletionExits)
     EXPECT_EQ(platform.window.fadeDurations, (std::vector<double> { 1.0, 1.0 }));
 
     platform.window.completions[0](false);
-    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "exit:0" });
+    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "quit:0" });
+}
+
+TEST(Quit, RequestsThatKeepComingEndTheApplicationOneSecondAfterTheFirst)
+{
+    using namespace std::chrono_literals;
+    TestPlatform platform;
+    ManualMainLoop loop;
+    FakeFadeCanvas canvas;
+    WindowFade window(canvas, loop, loop);
+    auto environment = platform.environment();
+    environment.window = [&window]() -> Window* { return &window; };
+    ViewController screen(environment);
+
+    for (const auto at : { 0ms, 600ms }) {
+        loop.advanceTo(at);
+        screen.exitApplication();
+    }
+    loop.advanceTo(999ms);
+    EXPECT_TRUE(platform.application.calls.empty());
+    loop.advanceTo(1000ms);
+    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "quit:0" });
 }
 
 TEST(Quit, WithoutAWindowExitsAtOnce)
@@ -44,7 +68,7 @@ TEST(Quit, WithoutAWindowExitsAtOnce)
     environment.window = [] { return static_cast<Window*>(nullptr); };
     ViewController screen(environment);
     screen.exitApplication();
-    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "exit:0" });
+    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "quit:0" });
 }
 
 } // namespace
