@@ -28,6 +28,8 @@ constexpr double kStatusBarHeight = 20;
 
 ViewController::ViewController(ViewControllerEnvironment environment)
     : m_env(std::move(environment))
+    , m_sharing(m_env.shareAggregator, m_env.imageLibrary)
+    , m_quit(m_env.application, m_env.window)
 {
 }
 
@@ -70,6 +72,17 @@ void ViewController::viewDidLoad()
 
 void ViewController::didReceiveMemoryWarning()
 {
+}
+
+void ViewController::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+    const std::optional<std::string>& URL, const std::optional<std::string>& content)
+{
+    m_sharing.UMShareWithMode(target, title, URL, content);
+}
+
+void ViewController::exitApplication()
+{
+    m_quit.exitApplication();
 }
 
 void ViewController::sendJailBreakFlag()

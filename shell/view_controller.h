@@ -9,6 +9,8 @@
 #include "platform/json/json.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
+#include "shell/quit_sequence.h"
+#include "shell/sharing.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,8 +92,6 @@ public:
     void uploadImage(std::optional<std::string> bytes, const std::string& imageExtension);
 
     void copyString(const std::string& text);
-    // The "UMShareWithMode" handler's work once it has answered the page.
-    void shareWithRequestData(const OptionalJson& data);
     void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
@@ -139,6 +139,8 @@ private:
     void uploadDidFail(const HttpError& error);
 
     ViewControllerEnvironment m_env;
+    Sharing m_sharing;
+    QuitSequence m_quit;
     std::vector<NotificationCenter::ObserverToken> m_pushObservers;
     // Between a login and the close of that connection: the push service
     // takes an alias only then.

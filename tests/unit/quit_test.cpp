@@ -1,5 +1,7 @@
 #include "platform/app/window.h"
+#include "shell/quit_sequence.h"
 #include "shell/view_controller.h"
+#include "tests/support/doubles/fake_services.h"
 #include "tests/support/doubles/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +9,24 @@
 namespace webshell {
 namespace {
 
+using testing::FakeApplication;
+using testing::FakeWindow;
 using testing::TestPlatform;
+
+// The quit owner with the only two platform parts it uses.
+struct QuitDoubles {
+    FakeApplication application;
+    FakeWindow window;
+    QuitSequence quit { application, [this] { return static_cast<Window*>(&window); } };
+};
 
 TEST(Quit, FadesTheDelegatesWindowForOneSecondThenExitsWithZero)
 {
     for (const bool finished : { true, false }) {
         SCOPED_TRACE(finished);
-        TestPlatform platform;
-        ViewController screen(platform.environment());
+        QuitDoubles platform;
 
-        screen.exitApplication();
+        platform.quit.exitApplication();
         EXPECT_EQ(platform.window.fadeDurations, std::vector<double> { 1.0 });
         EXPECT_TRUE(platform.application.calls.empty());
 
@@ -27,10 +37,9 @@ TEST(Quit, FadesTheDelegatesWindowForOneSecondThenExitsWithZero)
 
 TEST(Quit, ASecondRequestFadesAgainAndTheFirstCompletionExits)
 {
-    TestPlatform platform;
-    ViewController screen(platform.environment());
-    screen.exitApplication();
-    screen.exitApplication();
+    QuitDoubles platform;
+    platform.quit.exitApplication();
+    platform.quit.exitApplication();
     EXPECT_EQ(platform.window.fadeDurations, (std::vector<double> { 1.0, 1.0 }));
 
     platform.window.completions[0](false);
@@ -39,11 +48,19 @@ TEST(Quit, ASecondRequestFadesAgainAndTheFirstCompletionExits)
 
 TEST(Quit, WithoutAWindowExitsAtOnce)
 {
+    FakeApplication application;
+    QuitSequence quit(application, [] { return static_cast<Window*>(nullptr); });
+    quit.exitApplication();
+    EXPECT_EQ(application.calls, std::vector<std::string> { "exit:0" });
+}
+
+TEST(Quit, TheScreenQuitsThroughTheDelegatesWindow)
+{
     TestPlatform platform;
-    auto environment = platform.environment();
-    environment.window = [] { return static_cast<Window*>(nullptr); };
-    ViewController screen(environment);
+    ViewController screen(platform.environment());
     screen.exitApplication();
+    ASSERT_EQ(platform.window.completions.size(), 1u);
+    platform.window.completions[0](true);
     EXPECT_EQ(platform.application.calls, std::vector<std::string> { "exit:0" });
 }
 

@@ -1,9 +1,10 @@
+#include "shell/sharing.h"
+
 #include "platform/app/console.h"
 #include "platform/app/log_value.h"
 #include "platform/images/image_library.h"
 #include "platform/share/share_aggregator.h"
 #include "shell/page_json.h"
-#include "shell/view_controller.h"
 
 namespace webshell {
 
@@ -45,7 +46,13 @@ std::optional<std::string> textMember(const OptionalJson& object, const char* na
 
 } // namespace
 
-void ViewController::shareWithRequestData(const OptionalJson& data)
+Sharing::Sharing(ShareAggregator& aggregator, ImageLibrary& imageLibrary)
+    : m_aggregator(aggregator)
+    , m_imageLibrary(imageLibrary)
+{
+}
+
+void Sharing::shareWithRequestData(const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据" + formatLogValue(describe(request)));
@@ -53,15 +60,15 @@ void ViewController::shareWithRequestData(const OptionalJson& data)
         textMember(request, "content"));
 }
 
-void ViewController::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+void Sharing::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
     const std::optional<std::string>& URL, const std::optional<std::string>& content)
 {
-    ShareAggregator& aggregator = m_env.shareAggregator;
+    ShareAggregator& aggregator = m_aggregator;
     aggregator.setShareTitle(title);
     aggregator.setWechatSessionURL(URL);
     aggregator.setWechatTimelineURL(URL);
     aggregator.setQQURL(URL);
-    aggregator.postShare({ target }, content, m_env.imageLibrary.imageNamed(kSharePictureName),
+    aggregator.postShare({ target }, content, m_imageLibrary.imageNamed(kSharePictureName),
         [](const ShareAggregator::ShareResult& result) {
             if (result.responseCode == kShareSentCode)
                 consoleLog("分享成功！");
