@@ -30,17 +30,15 @@ ViewController::ViewController(ViewControllerEnvironment environment)
     : m_env(std::move(environment))
     , m_sharing(m_env.shareAggregator, m_env.imageLibrary)
     , m_quit(m_env.application, m_env.window)
+    , m_push(m_env.notificationCenter, m_env.pushService, m_env.preferences)
 {
 }
 
-ViewController::~ViewController()
-{
-    stopObservingPushNotifications();
-}
+ViewController::~ViewController() = default;
 
 void ViewController::viewDidLoad()
 {
-    observePushNotifications();
+    m_push.observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
     setupImagePicker();
@@ -83,6 +81,42 @@ void ViewController::UMShareWithMode(const std::string& target, const std::optio
 void ViewController::exitApplication()
 {
     m_quit.exitApplication();
+}
+
+void ViewController::networkDidSetup(const Notification& notification)
+{
+    m_push.networkDidSetup(notification);
+}
+
+void ViewController::networkDidClose(const Notification& notification)
+{
+    m_push.networkDidClose(notification);
+}
+
+void ViewController::networkDidRegister(const Notification& notification)
+{
+    m_push.networkDidRegister(notification);
+}
+
+void ViewController::networkDidLogin(const Notification& notification)
+{
+    m_push.networkDidLogin(notification);
+}
+
+void ViewController::networkDidReceiveMessage(const Notification& notification)
+{
+    m_push.networkDidReceiveMessage(notification);
+}
+
+void ViewController::serviceError(const Notification& notification)
+{
+    m_push.serviceError(notification);
+}
+
+void ViewController::tagsAliasCallback(
+    std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
+{
+    m_push.tagsAliasCallback(resultCode, tags, alias);
 }
 
 void ViewController::sendJailBreakFlag()
@@ -186,7 +220,7 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
     consoleLog("pmr_tag_" + formatLogValue(userId));
-    registrationDidStoreUserId(userId);
+    m_push.registrationDidStoreUserId(userId);
 }
 
 void ViewController::registrationDidFail(const HttpError& error)

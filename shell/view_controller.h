@@ -9,6 +9,7 @@
 #include "platform/json/json.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
+#include "shell/push_state_observer.h"
 #include "shell/quit_sequence.h"
 #include "shell/sharing.h"
 
@@ -120,13 +121,6 @@ private:
     void imagePickerControllerDidCancel(ImagePicker& picker) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
 
-    void observePushNotifications();
-    void stopObservingPushNotifications();
-    // Gives the push service the user's alias, when it has a registration id
-    // and there is a user.
-    void setPushAlias(const std::optional<std::string>& userId);
-    // A registration has stored a user id.
-    void registrationDidStoreUserId(const std::string& userId);
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::string& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
@@ -141,13 +135,7 @@ private:
     ViewControllerEnvironment m_env;
     Sharing m_sharing;
     QuitSequence m_quit;
-    std::vector<NotificationCenter::ObserverToken> m_pushObservers;
-    // Between a login and the close of that connection: the push service
-    // takes an alias only then.
-    bool m_pushLoggedIn = false;
-    // Alias results come from the push service, which outlives the screen;
-    // they reach the screen only while this exists.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    PushStateObserver m_push;
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;
