@@ -98,9 +98,9 @@ void PushStateObserver::setPushAlias(const std::optional<std::string>& userId)
         return;
 
     m_pushService.setAlias(kAliasPrefix + *userId,
-        [this, alive = std::weak_ptr<bool>(m_alive)](
+        [this, lifetime = m_lifetime.token()](
             std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias) {
-            if (!alive.expired())
+            if (lifetime.ownerAlive())
                 tagsAliasCallback(resultCode, tags, alias);
         });
 }

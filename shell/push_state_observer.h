@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/app/notification_center.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -53,7 +53,7 @@ private:
     bool m_pushLoggedIn = false;
     // Alias results come from the push service, which outlives the screen;
     // they reach this only while it exists.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace webshell
