@@ -113,11 +113,8 @@ void PushStateObserver::networkDidReceiveMessage(const Notification& notificatio
 void PushStateObserver::serviceError(const Notification& notification)
 {
     OptionalJson error;
-    if (notification.userInfo && notification.userInfo->is_object()) {
-        const auto it = notification.userInfo->find("error");
-        if (it != notification.userInfo->end())
-            error = *it;
-    }
+    if (const Json* member = findMember(notification.userInfo, "error"))
+        error = *member;
     consoleLog(formatLogValue(consoleText(error)));
 }
 

@@ -28,17 +28,9 @@ std::string shareTarget(const Json* type)
     return "qq";
 }
 
-const Json* member(const OptionalJson& object, const char* name)
-{
-    if (!object || !object->is_object())
-        return nullptr;
-    const auto found = object->find(name);
-    return found == object->end() ? nullptr : &*found;
-}
-
 std::optional<std::string> textMember(const OptionalJson& object, const char* name)
 {
-    const Json* value = member(object, name);
+    const Json* value = findMember(object, name);
     if (!value || !value->is_string())
         return std::nullopt;
     return value->get<std::string>();
@@ -56,7 +48,7 @@ void Sharing::shareWithRequestData(const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据" + formatLogValue(describe(request)));
-    UMShareWithMode(shareTarget(member(request, "type")), textMember(request, "title"), textMember(request, "url"),
+    UMShareWithMode(shareTarget(findMember(request, "type")), textMember(request, "title"), textMember(request, "url"),
         textMember(request, "content"));
 }
 

@@ -210,8 +210,8 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
 
     // A user id has to be a text to name a page and an alias; any other
     // value is treated like an answer that registered nothing.
-    const auto result = answer->find("result");
-    if (result == answer->end() || !result->is_string()) {
+    const Json* result = findMember(answer, "result");
+    if (!result || !result->is_string()) {
         consoleLog("registration answer without a user id: " + formatLogValue(describe(answer)));
         return;
     }

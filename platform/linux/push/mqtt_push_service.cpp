@@ -80,12 +80,9 @@ void MqttPushService::setup(
     m_store.emplace(m_options.dataDirectory + "/push-registration.json", appKey);
     m_registration = m_store->load().value_or(PushRegistration { newRegistrationID(), false });
 
-    if (launchOptions && launchOptions->is_object()) {
-        const auto launchNotification = launchOptions->find(kLaunchOptionsRemoteNotificationKey);
-        if (launchNotification != launchOptions->end()) {
-            m_launchNotification = *launchNotification;
-            m_receivedReports.push_back({ { "notification", *launchNotification }, { "applicationState", "launch" } });
-        }
+    if (const Json* launchNotification = findMember(launchOptions, kLaunchOptionsRemoteNotificationKey)) {
+        m_launchNotification = *launchNotification;
+        m_receivedReports.push_back({ { "notification", *launchNotification }, { "applicationState", "launch" } });
     }
 
     m_connection = std::make_unique<MqttConnection>(m_mainLoop,
