@@ -2,10 +2,12 @@
 // application with AppDelegate as its delegate, and builds the window with
 // the single screen, as an interface description would on a phone.
 
+#include "platform/app/clock.h"
 #include "platform/app/console.h"
 #include "platform/app/launch_settings.h"
 #include "platform/app/notification_center.h"
 #include "platform/app/window.h"
+#include "platform/linux/app/application_folders.h"
 #include "platform/linux/app/glib_main_loop.h"
 #include "platform/linux/app/gtk_application_host.h"
 #include "platform/linux/app/linux_application.h"
@@ -41,12 +43,6 @@
 namespace webshell {
 namespace {
 
-std::string applicationDataDirectory()
-{
-    GUnique<char> path(g_build_filename(g_get_user_data_dir(), "webshell", nullptr));
-    return path.get();
-}
-
 // The scale of the display the window opens on, for the User-Agent.
 double displayScale()
 {
@@ -71,7 +67,12 @@ public:
             [this] { m_delegate->applicationDidBecomeActive(); },
         });
         const int status = host.run(argc, argv);
+        // The page's quit request ends the main loop; the members are torn
+        // down from here on, the screen and its bridge first, and the
+        // process exits with the status that the request asked for.
         m_screen.reset();
+        if (m_application && m_application->requestedExitStatus())
+            return *m_application->requestedExitStatus();
         return status;
     }
 
@@ -84,18 +85,25 @@ private:
             return 2;
         }
         m_settings = std::move(result.settings);
+        // Before anything, WebKit above all, uses them.
+        for (const std::string& folder : applicationFolders().all()) {
+            if (const auto problem = preparePrivateFolder(folder)) {
+                g_printerr("%s\n", problem->c_str());
+                return 2;
+            }
+        }
         return -1;
     }
 
     void launch(const HostWindow& window)
     {
         m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
-        m_window = std::make_unique<GtkWindowFader>(window.window);
+        m_window = std::make_unique<GtkWindowFader>(window.window, m_mainLoop, m_clock);
         m_pushService = std::make_unique<MqttPushService>(m_mainLoop, m_notificationCenter,
             MqttPushService::Options {
                 m_settings->push.brokerHost,
                 m_settings->push.brokerPort,
-                applicationDataDirectory(),
+                applicationFolders().data,
                 G_APPLICATION(window.application),
             });
         m_pushService->setRemoteNotificationHandler(
@@ -169,6 +177,7 @@ private:
 
     std::optional<LaunchSettings> m_settings;
     GLibMainLoop m_mainLoop;
+    SteadyClock m_clock;
     NotificationCenter m_notificationCenter;
     SecretCredentialStore m_credentialStore;
     FilePreferences m_preferences;

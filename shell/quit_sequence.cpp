@@ -20,15 +20,15 @@ QuitSequence::QuitSequence(Application& application, std::function<Window*()> wi
 void QuitSequence::exitApplication()
 {
     Application& application = m_application;
-    // The process ends however the fade went: a fade cut short must not
+    // The application ends however the fade went: a fade cut short must not
     // leave a transparent window behind.
-    auto endProcess = [&application](bool) { application.exitProcess(0); };
+    auto endApplication = [&application](bool) { application.quit(0); };
     Window* window = m_window ? m_window() : nullptr;
     if (!window) {
-        endProcess(true);
+        endApplication(true);
         return;
     }
-    window->fadeOut(kFadeOutSeconds, std::move(endProcess));
+    window->fadeOut(kFadeOutSeconds, std::move(endApplication));
 }
 
 } // namespace webshell

@@ -67,56 +67,40 @@ template <typename T> GRef<T> adoptGRef(T* ptr)
     return GRef<T>(ptr, typename GRef<T>::Adopt {});
 }
 
-struct GFreeDeleter {
-    void operator()(void* ptr) const { g_free(ptr); }
-};
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct GKeyFileDeleter {
-    void operator()(GKeyFile* keyFile) const { g_key_file_free(keyFile); }
-};
-struct GBytesDeleter {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-struct GVariantDeleter {
-    void operator()(GVariant* variant) const { g_variant_unref(variant); }
-};
-struct GHashTableDeleter {
-    void operator()(GHashTable* table) const { g_hash_table_unref(table); }
-};
-struct GUriDeleter {
-    void operator()(GUri* uri) const { g_uri_unref(uri); }
-};
-struct GStrvDeleter {
-    void operator()(char** strv) const { g_strfreev(strv); }
-};
-
-template <typename T> struct GUniqueDeleter : GFreeDeleter {
-};
-template <> struct GUniqueDeleter<GError> : GErrorDeleter {
-};
-template <> struct GUniqueDeleter<GKeyFile> : GKeyFileDeleter {
-};
-template <> struct GUniqueDeleter<GBytes> : GBytesDeleter {
-};
-template <> struct GUniqueDeleter<GVariant> : GVariantDeleter {
-};
-template <> struct GUniqueDeleter<GHashTable> : GHashTableDeleter {
-};
-template <> struct GUniqueDeleter<GUri> : GUriDeleter {
-};
-template <> struct GUniqueDeleter<char*> : GStrvDeleter {
-};
-
-template <typename T> using GUnique = std::unique_ptr<T, GUniqueDeleter<T>>;
-
-// Frees a handle of any other C library with that library's own function, so
-// that no header of it is needed here: `CUnique<SoupMultipart, soup_multipart_free>`.
+// Frees a handle of any C library with that library's own function, so that
+// no header of it is needed here: `CUnique<SoupMultipart, soup_multipart_free>`.
 template <auto freeFunction> struct CDeleter {
     template <typename T> void operator()(T* ptr) const { freeFunction(ptr); }
 };
 template <typename T, auto freeFunction> using CUnique = std::unique_ptr<T, CDeleter<freeFunction>>;
+
+template <typename T> struct GUniqueDeleter : CDeleter<g_free> {
+};
+template <> struct GUniqueDeleter<GError> : CDeleter<g_error_free> {
+};
+template <> struct GUniqueDeleter<GKeyFile> : CDeleter<g_key_file_free> {
+};
+template <> struct GUniqueDeleter<GBytes> : CDeleter<g_bytes_unref> {
+};
+template <> struct GUniqueDeleter<GVariant> : CDeleter<g_variant_unref> {
+};
+template <> struct GUniqueDeleter<GHashTable> : CDeleter<g_hash_table_unref> {
+};
+template <> struct GUniqueDeleter<GUri> : CDeleter<g_uri_unref> {
+};
+template <> struct GUniqueDeleter<GHmac> : CDeleter<g_hmac_unref> {
+};
+template <> struct GUniqueDeleter<char*> : CDeleter<g_strfreev> {
+};
+
+template <typename T> using GUnique = std::unique_ptr<T, GUniqueDeleter<T>>;
+
+// A list that owns one reference to each GObject in it.
+inline void freeObjectList(GList* list)
+{
+    g_list_free_full(list, g_object_unref);
+}
+using GObjectList = CUnique<GList, freeObjectList>;
 
 // An out-parameter that owns what the callee stores: `fn(..., &error.outPtr())`.
 template <typename T> class GUniqueOutPtr {

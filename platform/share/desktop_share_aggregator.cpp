@@ -63,9 +63,10 @@ DesktopShareAggregator::DesktopShareAggregator(
 
 DesktopShareAggregator::~DesktopShareAggregator() = default;
 
-void DesktopShareAggregator::setAppKey(const std::string& appKey)
+void DesktopShareAggregator::setAppKey(const std::string&)
 {
-    m_configuration.appKey = appKey;
+    // The key only identifies the installation to a hosted aggregator; a
+    // desktop hands each share to the target's application directly.
 }
 
 void DesktopShareAggregator::setWXAppId(const std::string& appId, const std::string& appSecret, const std::string& url)
@@ -84,11 +85,10 @@ void DesktopShareAggregator::openNewSinaSSOWithAppKey(
     m_configuration.sina = { appKey, secret, redirectURL };
 }
 
-void DesktopShareAggregator::hideNotInstallPlatforms(const std::vector<std::string>& targets)
+void DesktopShareAggregator::hideNotInstallPlatforms(const std::vector<std::string>&)
 {
-    // The aggregator shows no share menu of its own, so the list only records
-    // the wish.
-    m_configuration.hiddenTargets = targets;
+    // The aggregator shows no share menu of its own, so there is nothing to
+    // hide; a target whose application is missing is told at share time.
 }
 
 void DesktopShareAggregator::setShareTitle(const std::optional<std::string>& title)
@@ -179,14 +179,14 @@ void DesktopShareAggregator::postShare(const std::vector<std::string>& targets,
 
 bool DesktopShareAggregator::handleOpenURL(const std::string& url)
 {
-    if (!m_pending)
+    // Any local program can open a URL with the shell, so only the waiting
+    // share's own answer ends the wait; anything else leaves it waiting for
+    // that answer.
+    const auto answer = parseShareCallbackURL(url);
+    if (!m_pending || !answer || !equalsIgnoringASCIICase(answer->scheme, m_pending->callbackScheme))
         return false;
     PendingShare pending = std::move(*m_pending);
     m_pending.reset();
-
-    const auto answer = parseShareCallbackURL(url);
-    if (!answer || !equalsIgnoringASCIICase(answer->scheme, pending.callbackScheme))
-        return false;
 
     showResult(pending.service, answer->code);
     if (pending.completion) {

@@ -41,7 +41,9 @@ public:
         const std::optional<Image>& image, Completion completion)
         = 0;
 
-    // Hands an incoming URL to the target whose application was opened last.
+    // Hands an incoming URL to the target whose application was opened last;
+    // yes when it was that target's answer. Anything else gets no and leaves
+    // the share waiting for its answer.
     virtual bool handleOpenURL(const std::string& url) = 0;
 };
 

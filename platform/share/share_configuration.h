@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace webshell {
 
@@ -14,10 +13,10 @@ enum class ShareService { WeChat, QQ, Sina };
 // "sina"); nothing for any other name.
 std::optional<ShareService> serviceOfTarget(std::string_view target);
 
-// Everything the aggregator has been told: the credentials from launch and the
-// values of the latest share. An empty credential was never given.
+// What the aggregator uses of what it has been told: the credentials from
+// launch and the values of the latest share. An empty credential was never
+// given.
 struct ShareConfiguration {
-    std::string appKey;
     struct {
         std::string appId;
         std::string appSecret;
@@ -33,7 +32,6 @@ struct ShareConfiguration {
         std::string appSecret;
         std::string redirectURL;
     } sina;
-    std::vector<std::string> hiddenTargets;
 
     std::optional<std::string> title;
     std::optional<std::string> wechatSessionURL;

@@ -1,3 +1,5 @@
+#include "platform/app/clock.h"
+#include "platform/linux/app/glib_main_loop.h"
 #include "platform/linux/ui/gtk_window_fader.h"
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
@@ -29,13 +31,15 @@ TEST(GtkWindowFader, FadesOutShrinksAndCompletesEveryRequestOnce)
 
     std::vector<std::string> completions;
     {
-        GtkWindowFader fader(window);
+        GLibMainLoop mainLoop;
+        SteadyClock clock;
+        GtkWindowFader fader(window, mainLoop, clock);
         fader.fadeOut(0.3, [&](bool finished) { completions.push_back(finished ? "first" : "first cut short"); });
         ASSERT_TRUE(runMainLoopUntil([&] { return gtk_widget_get_opacity(GTK_WIDGET(window)) < 1; }));
         EXPECT_TRUE(completions.empty());
 
         // A second request during the fade starts it again from where the
-        // window is; the first request still completes, first.
+        // window is; the first request still completes, at its own time.
         fader.fadeOut(0.3, [&](bool finished) { completions.push_back(finished ? "second" : "second cut short"); });
         ASSERT_TRUE(runMainLoopUntil([&] { return completions.size() == 2; }));
     }

@@ -10,6 +10,7 @@
 #include "tests/support/finalization_watch.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/stripes_picture.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -110,17 +111,8 @@ protected:
     // A picture of three upright stripes, red, green and blue, 30 pixels each.
     std::string writeStripes(const char* name)
     {
-        auto pixbuf = adoptGRef(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 90, 30));
-        for (int x = 0; x < 90; ++x) {
-            for (int y = 0; y < 30; ++y) {
-                guint8* p = gdk_pixbuf_get_pixels(pixbuf.get()) + y * gdk_pixbuf_get_rowstride(pixbuf.get()) + x * 3;
-                p[0] = x < 30 ? 255 : 0;
-                p[1] = x >= 30 && x < 60 ? 255 : 0;
-                p[2] = x >= 60 ? 255 : 0;
-            }
-        }
         const std::string path = folder / name;
-        EXPECT_TRUE(gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", nullptr, nullptr));
+        EXPECT_TRUE(testing::writeStripesPicture(path));
         return path;
     }
     // Chooses the file in the file chooser by typing its path, which opens the

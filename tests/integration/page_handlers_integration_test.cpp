@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace webshell {
 namespace {
@@ -47,22 +47,30 @@ protected:
     // The answer the page received at that step, as JSON.
     OptionalJson answerAt(int step) { return testing::waitForReportedAnswer(backend, step, std::chrono::seconds(30)); }
 
-    // A stand-in application for the made-up scheme, declared in the
-    // sandbox's data folder, that writes each URL it is given to a file.
-    std::string installSchemeHandler()
+    // A stand-in application for the made-up scheme, and for any other MIME
+    // types given, declared in the sandbox's data folder as their default
+    // application; it writes each URL it is given to a file.
+    std::string installSchemeHandler(const std::vector<std::string>& otherMIMETypes = {})
     {
+        std::vector<std::string> mimeTypes { std::string("x-scheme-handler/") + kHandledScheme };
+        mimeTypes.insert(mimeTypes.end(), otherMIMETypes.begin(), otherMIMETypes.end());
         const std::filesystem::path applications = sandbox.root() + "/data/applications";
         std::filesystem::create_directories(applications);
         const std::string record = sandbox.root() + "/opened.txt";
         const std::string script = sandbox.root() + "/scheme-handler.sh";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record << "'\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-        std::ofstream(applications / "webshelltest-handler.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Scheme handler\nExec=" << script << " %u\n"
-            << "MimeType=x-scheme-handler/" << kHandledScheme << ";\nNoDisplay=true\n";
+        std::ofstream entry(applications / "webshelltest-handler.desktop");
+        entry << "[Desktop Entry]\nType=Application\nName=Scheme handler\nExec=" << script << " %u\nMimeType=";
+        for (const auto& type : mimeTypes)
+            entry << type << ";";
+        entry << "\nNoDisplay=true\n";
+        entry.close();
         std::filesystem::create_directories(sandbox.root() + "/config");
-        std::ofstream(sandbox.root() + "/config/mimeapps.list")
-            << "[Default Applications]\nx-scheme-handler/" << kHandledScheme << "=webshelltest-handler.desktop\n";
+        std::ofstream defaults(sandbox.root() + "/config/mimeapps.list");
+        defaults << "[Default Applications]\n";
+        for (const auto& type : mimeTypes)
+            defaults << type << "=webshelltest-handler.desktop\n";
         const std::string updateCache = "update-desktop-database '" + applications.string() + "'";
         EXPECT_EQ(std::system(updateCache.c_str()), 0);
         return record;
@@ -86,14 +94,6 @@ protected:
             { "XDG_DATA_HOME", sandbox.root() + "/data" },
             { "XDG_CACHE_HOME", sandbox.root() + "/cache" },
         };
-    }
-
-    static bool waitForExit(const ChildProcess& process)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return !process.isRunning();
     }
 
     DevBackend backend;
@@ -129,6 +129,33 @@ TEST_F(ShellOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandl
     EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
 }
 
+TEST_F(ShellOnTheDesktop, OpeningRefusesLocalContentEvenWhereTheDesktopHasAHandler)
+{
+    // The stand-in is also the desktop's handler for files of every kind
+    // that the refused URLs name.
+    const std::string record = installSchemeHandler(
+        { "x-scheme-handler/file", "text/plain", "application/x-shellscript", "inode/directory" });
+    const std::string script = sandbox.root() + "/run.sh";
+    std::ofstream(script) << "#!/bin/sh\n";
+    const std::string opened = std::string(kHandledScheme) + "://after-the-refused";
+    const std::vector<std::string> refused { "file:///etc/passwd", "FILE:///etc/passwd", "file://otherhost/etc/passwd",
+        "file://" + script, "javascript:alert(1)", "data:text/plain,hello" };
+    Json steps = Json::array();
+    for (const auto& url : refused)
+        steps.push_back({ "openUrl", url });
+    steps.push_back({ "openUrl", opened });
+    serveSteps(steps);
+    auto shell = sandbox.launch();
+
+    ASSERT_EQ(answerAt(int(refused.size())), Json(opened));
+    ASSERT_TRUE(runMainLoopUntil([&] { return !readLines(record).empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
+    const auto lines = shell->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.starts_with("openUrl: not opened"); }),
+        std::ssize(refused));
+}
+
 TEST_F(ShellOnTheDesktop, CopiedTextIsOnTheDisplaysClipboard)
 {
     const std::string text = "复制 it's \"quoted\" ✓";
@@ -162,7 +189,7 @@ TEST_F(ShellOnTheDesktop, ExitApplicationAnswersThenEndsTheProcessWithStatusZero
     auto shell = sandbox.launch();
 
     EXPECT_EQ(answerAt(0), data);
-    ASSERT_TRUE(waitForExit(*shell));
+    ASSERT_TRUE(shell->waitForExit());
     EXPECT_EQ(shell->stop(), 0);
 }
 
@@ -174,7 +201,7 @@ TEST_F(ShellOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
 
     std::vector<std::string> argv { WEBSHELL_BINARY, "wx0123456789abcdef://platformId=wechat" };
     ChildProcess second(argv, sandboxEnvironment());
-    ASSERT_TRUE(waitForExit(second));
+    ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.stop(), 0);
 
     // No share is waiting for an answer, so the aggregator declines it.

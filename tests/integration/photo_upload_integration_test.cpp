@@ -8,11 +8,11 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/integration_environment.h"
 #include "tests/support/shell_process.h"
+#include "tests/support/stripes_picture.h"
 #include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
 #include "tools/dev-backend/service_endpoints.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,17 +98,8 @@ protected:
     // A picture of three upright stripes, red, green and blue, 30 pixels each.
     std::string writeStripes(const std::string& name)
     {
-        auto pixbuf = adoptGRef(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 90, 30));
-        for (int x = 0; x < 90; ++x) {
-            for (int y = 0; y < 30; ++y) {
-                guint8* p = gdk_pixbuf_get_pixels(pixbuf.get()) + y * gdk_pixbuf_get_rowstride(pixbuf.get()) + x * 3;
-                p[0] = x < 30 ? 255 : 0;
-                p[1] = x >= 30 && x < 60 ? 255 : 0;
-                p[2] = x >= 60 ? 255 : 0;
-            }
-        }
         const std::string path = sandbox.root() + "/" + name;
-        EXPECT_TRUE(gdk_pixbuf_save(pixbuf.get(), path.c_str(), "png", nullptr, nullptr));
+        EXPECT_TRUE(testing::writeStripesPicture(path));
         return path;
     }
 

@@ -6,6 +6,7 @@
 #include <mosquitto.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -66,7 +67,10 @@ MosquittoBroker::MosquittoBroker(const std::vector<std::string>& acl)
     config << "listener " << port() << " 127.0.0.1\n"
            << "allow_anonymous true\n"
            << "persistence false\n"
-           << "log_dest none\n";
+           << "log_dest stderr\n"
+           << "log_type error\n"
+           << "log_type warning\n"
+           << "log_type notice\n";
     if (!acl.empty()) {
         std::ofstream rules(m_directory + "/acl");
         for (const auto& rule : acl)
@@ -86,17 +90,23 @@ MosquittoBroker::~MosquittoBroker()
     stop();
     std::remove((m_directory + "/mosquitto.conf").c_str());
     std::remove((m_directory + "/acl").c_str());
+    std::remove(logPath().c_str());
     rmdir(m_directory.c_str());
 }
 
 void MosquittoBroker::start()
 {
     const std::string config = m_directory + "/mosquitto.conf";
+    // Opened before the broker drops its privileges, and kept across
+    // restarts.
+    const int log = open(logPath().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     m_pid = fork();
     if (m_pid == 0) {
+        dup2(log, STDERR_FILENO);
         execl(MOSQUITTO_BROKER, MOSQUITTO_BROKER, "-c", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    close(log);
     while (!accepts(port())) {
         int status = 0;
         if (waitpid(m_pid, &status, WNOHANG) == m_pid)
@@ -123,6 +133,20 @@ void MosquittoBroker::pause()
 void MosquittoBroker::resume()
 {
     kill(m_pid, SIGCONT);
+}
+
+std::vector<std::string> MosquittoBroker::logLines() const
+{
+    std::ifstream log(logPath());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string MosquittoBroker::logPath() const
+{
+    return m_directory + "/broker.log";
 }
 
 std::string MosquittoBroker::retained(const std::string& topic) const

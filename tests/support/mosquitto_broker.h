@@ -36,6 +36,10 @@ public:
     void pause();
     void resume();
 
+    // What the broker has logged so far (errors, warnings and notices, such
+    // as each client's arrival and how it left).
+    std::vector<std::string> logLines() const;
+
     // The retained message under `topic`, or "" when there is none.
     std::string retained(const std::string& topic) const;
     void publish(const std::string& topic, const std::string& payload) const;
@@ -57,6 +61,8 @@ public:
     std::unique_ptr<Watch> watch(const std::string& filter) const { return std::make_unique<Watch>(port(), filter); }
 
 private:
+    std::string logPath() const;
+
     ReservedPort m_port;
     std::string m_directory;
     pid_t m_pid = -1;

@@ -111,6 +111,14 @@ bool ChildProcess::isRunning() const
     return g_subprocess_get_identifier(m_process.get()) != nullptr;
 }
 
+bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !isRunning();
+}
+
 int ChildProcess::stop(std::chrono::milliseconds grace)
 {
     g_subprocess_send_signal(m_process.get(), SIGTERM);

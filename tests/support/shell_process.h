@@ -40,6 +40,9 @@ public:
         const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
     bool isRunning() const;
+    // Whether the process ended within the time-out, which only keeps a
+    // process that never ends from hanging the test.
+    bool waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     // Asks the process to end (SIGTERM), and kills it if it has not ended
     // within the grace time. Returns the wait status.
     int stop(std::chrono::milliseconds grace = std::chrono::seconds(10));

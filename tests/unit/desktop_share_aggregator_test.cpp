@@ -107,17 +107,18 @@ TEST_F(DesktopShare, AnswerGoesToTheLastOpenedTargetOnce)
     EXPECT_EQ(results, std::vector<std::int32_t> { 200 });
 }
 
-TEST_F(DesktopShare, AnythingButTheTargetsAnswerClearsTheMarkAndGetsNo)
+TEST_F(DesktopShare, AnythingButTheTargetsAnswerGetsNoAndLeavesTheShareWaiting)
 {
     const char* urls[] = { "QQ05FC5B14://share?code=200", "wx0123456789abcdef://share?code=abc",
-        "https://example.test/", "not a url" };
+        "wx0123456789abcdef://other?code=200", "https://example.test/", "not a url" };
     for (const char* url : urls) {
+        results.clear();
         share("wxsession");
         EXPECT_FALSE(answer(url)) << url;
-        EXPECT_FALSE(answer("wx0123456789abcdef://share?code=200")) << url;
+        EXPECT_TRUE(results.empty()) << url;
+        EXPECT_TRUE(answer("wx0123456789abcdef://share?code=200")) << url;
+        EXPECT_EQ(results, std::vector<std::int32_t> { 200 }) << url;
     }
-    EXPECT_TRUE(results.empty());
-    EXPECT_TRUE(toasts.toasts.empty());
 }
 
 TEST_F(DesktopShare, SchemeOfTheAnswerIsReadWithoutCase)

@@ -63,7 +63,7 @@ TEST_F(ScreenPageHandlers, PageReachesTheScreensOperationsThroughTheBridge)
     EXPECT_EQ(platform.application.calls, (std::vector<std::string> { "pasteboard:复制", "openURL:weixin://open" }));
     ASSERT_EQ(platform.window.fadeDurations, std::vector<double> { 1.0 });
     platform.window.completions[0](false);
-    EXPECT_EQ(platform.application.calls.back(), "exit:0");
+    EXPECT_EQ(platform.application.calls.back(), "quit:0");
 }
 
 TEST_F(ScreenPageHandlers, AbsentDataIsAnsweredWithNull)

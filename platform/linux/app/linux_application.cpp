@@ -1,10 +1,12 @@
 #include "platform/linux/app/linux_application.h"
 
+#include "platform/app/console.h"
+#include "platform/linux/app/url_opening.h"
+
 #include <gdk/gdk.h>
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <string_view>
 
 namespace webshell {
@@ -20,6 +22,11 @@ constexpr std::array<std::string_view, 4> kSystemSchemes { "http", "https", "mai
 constexpr char kURISymbols[] = "-._~:/?#[]@!$&'()*+,;=%";
 
 constexpr char kLauncherEntryInterface[] = "com.canonical.Unity.LauncherEntry";
+
+bool schemeHasApplication(const std::string& scheme)
+{
+    return bool(adoptGRef(g_app_info_get_default_for_uri_scheme(scheme.c_str())));
+}
 
 void launchFinished(GObject*, GAsyncResult* result, gpointer)
 {
@@ -48,6 +55,17 @@ bool LinuxApplication::formsURL(const std::string& text) const
 
 void LinuxApplication::openURL(const std::string& url)
 {
+    const std::string scheme = urlScheme(url);
+    switch (urlOpening(scheme, schemeHasApplication)) {
+    case URLOpening::Open:
+        break;
+    case URLOpening::RefusedLocalContent:
+        consoleLog("openUrl: not opened: a page may not open " + scheme + ": URLs, which show or run local content");
+        return;
+    case URLOpening::RefusedNoApplication:
+        consoleLog("openUrl: not opened: no application takes " + scheme + ": URLs");
+        return;
+    }
     GRef<GAppLaunchContext> context;
     if (GdkDisplay* display = gdk_display_get_default())
         context = adoptGRef(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
@@ -58,15 +76,14 @@ bool LinuxApplication::canOpenURL(const std::string& url) const
 {
     if (!formsURL(url))
         return false;
-    GUnique<char> parsedScheme(g_uri_parse_scheme(url.c_str()));
-    if (!parsedScheme)
+    const std::string scheme = urlScheme(url);
+    if (scheme.empty())
         return false;
-    GUnique<char> scheme(g_ascii_strdown(parsedScheme.get(), -1));
     for (const auto systemScheme : kSystemSchemes) {
-        if (systemScheme == scheme.get())
+        if (systemScheme == scheme)
             return true;
     }
-    return bool(adoptGRef(g_app_info_get_default_for_uri_scheme(scheme.get())));
+    return schemeHasApplication(scheme);
 }
 
 void LinuxApplication::setApplicationIconBadgeNumber(int number)
@@ -94,9 +111,12 @@ void LinuxApplication::setPasteboardString(const std::string& text)
         gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
 }
 
-void LinuxApplication::exitProcess(int status)
+void LinuxApplication::quit(int exitStatus)
 {
-    std::exit(status);
+    // The first request decides the status.
+    if (!m_requestedExitStatus)
+        m_requestedExitStatus = exitStatus;
+    g_application_quit(m_application.get());
 }
 
 } // namespace webshell

@@ -34,10 +34,6 @@ constexpr std::array<std::uint8_t, 16> kApplicationId = {
     0x13,
 };
 
-struct HmacDeleter {
-    void operator()(GHmac* hmac) const { g_hmac_unref(hmac); }
-};
-
 std::optional<std::array<std::uint8_t, 16>> parseMachineId(const std::string& text)
 {
     std::string digits = text;
@@ -67,7 +63,7 @@ std::optional<std::string> applicationSpecificIdentifier(const std::string& mach
     if (!key)
         return std::nullopt;
 
-    std::unique_ptr<GHmac, HmacDeleter> hmac(g_hmac_new(G_CHECKSUM_SHA256, key->data(), key->size()));
+    GUnique<GHmac> hmac(g_hmac_new(G_CHECKSUM_SHA256, key->data(), key->size()));
     g_hmac_update(hmac.get(), kApplicationId.data(), kApplicationId.size());
     std::array<std::uint8_t, 32> digest {};
     gsize digestLength = digest.size();

@@ -17,10 +17,6 @@ constexpr char kTakeLabel[] = "拍照";
 constexpr char kCancelLabel[] = "取消";
 constexpr char kNoPictureText[] = "摄像头无法使用";
 
-struct GstCapsDeleter {
-    void operator()(GstCaps* caps) const { gst_caps_unref(caps); }
-};
-
 void ensureGStreamer()
 {
     GUniqueOutPtr<GError> error;
@@ -130,8 +126,7 @@ void CameraView::startPipeline(const std::string& sourceDescription)
         reportPipelineError();
         return;
     }
-    std::unique_ptr<GstCaps, GstCapsDeleter> rgb(
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr));
+    CUnique<GstCaps, gst_caps_unref> rgb(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGB", nullptr));
     g_object_set(filter.get(), "caps", rgb.get(), nullptr);
     // Only the newest frame matters; older ones are dropped, not queued.
     g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, nullptr);

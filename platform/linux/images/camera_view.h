@@ -13,10 +13,13 @@
 
 namespace webshell {
 
-struct GstSampleDeleter {
-    void operator()(GstSample* sample) const { gst_sample_unref(sample); }
-};
-using GstSamplePtr = std::unique_ptr<GstSample, GstSampleDeleter>;
+// gst_sample_unref() is static inline and so has no linkage a member's type
+// may name.
+inline void unrefSample(GstSample* sample)
+{
+    gst_sample_unref(sample);
+}
+using GstSamplePtr = CUnique<GstSample, unrefSample>;
 
 // The camera's live picture with a button that takes the photo and one that
 // cancels. The camera runs from construction until the view goes.

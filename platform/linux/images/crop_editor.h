@@ -32,10 +32,7 @@ public:
     Image croppedImage() const;
 
 private:
-    struct SurfaceDeleter {
-        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-    };
-    using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+    using SurfacePtr = CUnique<cairo_surface_t, cairo_surface_destroy>;
     struct Placement {
         double scale;
         double x;

@@ -14,14 +14,7 @@ namespace webshell {
 
 namespace {
 
-struct TurboJpegDeleter {
-    void operator()(void* handle) const { tjDestroy(handle); }
-};
-using TurboJpegHandle = std::unique_ptr<void, TurboJpegDeleter>;
-
-struct TurboJpegBufferDeleter {
-    void operator()(unsigned char* buffer) const { tjFree(buffer); }
-};
+using TurboJpegHandle = CUnique<void, tjDestroy>;
 
 bool isJPEG(const std::string& bytes)
 {
@@ -87,7 +80,7 @@ std::optional<std::string> JpegImageCodec::JPEGRepresentation(const Image& image
     unsigned long size = 0;
     const int status = tjCompress2(handle.get(), image.rgb.data(), image.width, 0, image.height, TJPF_RGB, &output,
         &size, subsampling, jpegQuality, TJFLAG_ACCURATEDCT);
-    std::unique_ptr<unsigned char, TurboJpegBufferDeleter> owned(output);
+    CUnique<unsigned char, tjFree> owned(output);
     if (status != 0 || !owned)
         return std::nullopt;
     return std::string(reinterpret_cast<const char*>(owned.get()), size);

@@ -9,11 +9,6 @@ namespace webshell {
 
 namespace {
 
-struct ObjectListDeleter {
-    void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
-};
-using ObjectList = std::unique_ptr<GList, ObjectListDeleter>;
-
 // Errors that mean there is no Secret Service on this bus, rather than one
 // that failed to answer.
 bool meansNoSecretService(const GError* error)
@@ -85,7 +80,7 @@ CredentialStore::ReadResult SecretServiceCredentialStore::read(const std::string
 
     GUniqueOutPtr<GError> error;
     auto attributes = attributesFor(service, account);
-    ObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
+    GObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
         static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
     if (error) {
         consoleLog(std::string("The Secret Service cannot be searched: ") + formatLogValue(error->message));

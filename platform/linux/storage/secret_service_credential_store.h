@@ -10,10 +10,7 @@
 namespace webshell {
 
 // Owns one reference to a secret value, which is no GObject.
-struct SecretValueDeleter {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
-};
-using SecretValueRef = std::unique_ptr<SecretValue, SecretValueDeleter>;
+using SecretValueRef = CUnique<SecretValue, secret_value_unref>;
 
 // The schema of the items this application keeps: attributes `service` and
 // `account`, one item per pair.

@@ -43,6 +43,7 @@ gboolean spinnerTick(GtkWidget* spinner, GdkFrameClock*, gpointer)
 
 GtkProgressOverlay::GtkProgressOverlay(GtkOverlay* overlay)
     : m_box(gtk_box_new(GTK_ORIENTATION_VERTICAL, 12))
+    , m_fade(kFadeStepMilliseconds, kFadeStep)
 {
     GtkWidget* box = m_box.get();
     gtk_widget_add_css_class(box, "osd");
@@ -136,30 +137,15 @@ void GtkProgressOverlay::cancelTimers()
 {
     if (m_errorTimer)
         g_source_remove(m_errorTimer);
-    if (m_fadeTimer)
-        g_source_remove(m_fadeTimer);
     m_errorTimer = 0;
-    m_fadeTimer = 0;
+    m_fade.cancel();
 }
 
 gboolean GtkProgressOverlay::errorTimeElapsed(gpointer data)
 {
     auto* self = static_cast<GtkProgressOverlay*>(data);
     self->m_errorTimer = 0;
-    self->m_fadeTimer = g_timeout_add(kFadeStepMilliseconds, fadeStep, self);
-    return G_SOURCE_REMOVE;
-}
-
-gboolean GtkProgressOverlay::fadeStep(gpointer data)
-{
-    auto* self = static_cast<GtkProgressOverlay*>(data);
-    const double opacity = gtk_widget_get_opacity(self->m_box.get()) - kFadeStep;
-    if (opacity > 0) {
-        gtk_widget_set_opacity(self->m_box.get(), opacity);
-        return G_SOURCE_CONTINUE;
-    }
-    self->m_fadeTimer = 0;
-    self->dismiss();
+    self->m_fade.start(self->m_box.get(), [self] { self->dismiss(); });
     return G_SOURCE_REMOVE;
 }
 

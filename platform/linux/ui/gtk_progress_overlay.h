@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/glib_ref.h"
+#include "platform/linux/ui/stepped_fade.h"
 #include "platform/ui/progress_overlay.h"
 
 #include <gtk/gtk.h>
@@ -29,7 +30,6 @@ private:
     void stopSpinning();
     void cancelTimers();
     static gboolean errorTimeElapsed(gpointer data);
-    static gboolean fadeStep(gpointer data);
 
     GRef<GtkWidget> m_box;
     GtkWidget* m_spinner = nullptr;
@@ -37,7 +37,7 @@ private:
     GtkWidget* m_label = nullptr;
     guint m_spinnerTick = 0;
     guint m_errorTimer = 0;
-    guint m_fadeTimer = 0;
+    SteppedFade m_fade;
 };
 
 } // namespace webshell

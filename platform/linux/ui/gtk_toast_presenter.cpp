@@ -1,7 +1,5 @@
 #include "platform/linux/ui/gtk_toast_presenter.h"
 
-#include <algorithm>
-
 namespace webshell {
 
 namespace {
@@ -30,6 +28,7 @@ void installStyleOnce(GtkWidget* widget)
 
 GtkToastPresenter::GtkToastPresenter(GtkOverlay* overlay)
     : m_overlay(overlay)
+    , m_fade(kFadeStepMilliseconds, kFadeStep)
 {
 }
 
@@ -66,21 +65,8 @@ std::optional<std::string> GtkToastPresenter::visibleTextForTesting() const
 gboolean GtkToastPresenter::startFade(gpointer data)
 {
     auto* self = static_cast<GtkToastPresenter*>(data);
-    self->m_timer = g_timeout_add(kFadeStepMilliseconds, fadeStep, self);
-    return G_SOURCE_REMOVE;
-}
-
-gboolean GtkToastPresenter::fadeStep(gpointer data)
-{
-    auto* self = static_cast<GtkToastPresenter*>(data);
-    GtkWidget* label = self->m_label.get();
-    const double opacity = std::max(0.0, gtk_widget_get_opacity(label) - kFadeStep);
-    if (opacity > 0) {
-        gtk_widget_set_opacity(label, opacity);
-        return G_SOURCE_CONTINUE;
-    }
     self->m_timer = 0;
-    self->removeLabel();
+    self->m_fade.start(self->m_label.get(), [self] { self->removeLabel(); });
     return G_SOURCE_REMOVE;
 }
 
@@ -89,6 +75,7 @@ void GtkToastPresenter::removeLabel()
     if (m_timer)
         g_source_remove(m_timer);
     m_timer = 0;
+    m_fade.cancel();
     if (!m_label)
         return;
     if (gtk_widget_get_parent(m_label.get()) == GTK_WIDGET(m_overlay.get()))

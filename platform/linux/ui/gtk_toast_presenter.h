@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/glib_ref.h"
+#include "platform/linux/ui/stepped_fade.h"
 #include "platform/ui/toast_presenter.h"
 
 #include <gtk/gtk.h>
@@ -27,12 +28,12 @@ public:
 
 private:
     static gboolean startFade(gpointer self);
-    static gboolean fadeStep(gpointer self);
     void removeLabel();
 
     GRef<GtkOverlay> m_overlay;
     GRef<GtkWidget> m_label;
     guint m_timer = 0;
+    SteppedFade m_fade;
 };
 
 } // namespace webshell

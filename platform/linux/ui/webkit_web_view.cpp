@@ -11,10 +11,6 @@
 
 namespace webshell {
 
-template <> struct GUniqueDeleter<WebKitSecurityOrigin> {
-    void operator()(WebKitSecurityOrigin* origin) const { webkit_security_origin_unref(origin); }
-};
-
 namespace {
 
 NavigationType navigationType(WebKitNavigationType type)
@@ -115,7 +111,7 @@ std::optional<WebOrigin> originOfPage(const char* uri)
 {
     if (!uri)
         return std::nullopt;
-    const GUnique<WebKitSecurityOrigin> origin(webkit_security_origin_new_for_uri(uri));
+    const CUnique<WebKitSecurityOrigin, webkit_security_origin_unref> origin(webkit_security_origin_new_for_uri(uri));
     const char* scheme = webkit_security_origin_get_protocol(origin.get());
     const char* host = webkit_security_origin_get_host(origin.get());
     const std::optional<int> defaultPort = scheme ? defaultPortOf(scheme) : std::nullopt;

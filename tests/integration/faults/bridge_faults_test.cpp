@@ -79,7 +79,7 @@ TEST_F(BridgeFaults, BurstOfAThousandIsAnsweredOnceEachInOrder)
     const Json answers = Json::parse(*report);
     ASSERT_EQ(answers.size(), 1000u);
     for (int i = 0; i < 1000; ++i)
-        EXPECT_EQ(answers[i], " burst " + std::to_string(i));
+        EXPECT_EQ(answers[i].get<std::string>(), " burst " + std::to_string(i));
     EXPECT_TRUE(shell->isRunning());
 }
 

@@ -1,5 +1,6 @@
 // The real binary's push service when its broker goes away and comes back,
-// and when a flood of custom messages arrives.
+// when a flood of custom messages arrives, and when the page keeps asking the
+// shell to quit.
 
 #include "platform/json/json.h"
 #include "tests/integration/faults/shell_run.h"
@@ -9,18 +10,70 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace webshell {
 namespace {
 
+using devbackend::Answer;
+using devbackend::ReceivedRequest;
 using testing::IntegrationEnvironment;
 using testing::MosquittoBroker;
 using testing::ShellSandbox;
+
+// The text of the flood's message number `index`. Built by appending, as GCC
+// 12 at -O3 warns falsely (-Wrestrict) about "m" + std::to_string(index).
+std::string floodContent(int index)
+{
+    std::string content = "m";
+    content += std::to_string(index);
+    return content;
+}
+
+// Once the backend allows it, the page asks the shell to quit every 0.6 s,
+// each request sooner than the one-second fade of the one before.
+constexpr char kKeepAskingToQuit[] = R"(
+  function askEveryWhile() { bridge.callHandler('exitApplication', 'again'); }
+  function waitForLeave() {
+    fetch('/may-quit').then(function (answer) { return answer.text(); }).then(function (text) {
+      if (text !== 'yes')
+        return setTimeout(waitForLeave, 100);
+      askEveryWhile();
+      setInterval(askEveryWhile, 600);
+    });
+  }
+  waitForLeave();
+)";
+
+// How the shell's client left the broker, as the broker logged it
+// ("disconnected." when it said goodbye), once it has.
+std::optional<std::string> departureOfTheShell(const MosquittoBroker& broker)
+{
+    // The shell is the one client that connects with a keep-alive of 60 s.
+    const std::string arrival = "New client connected from ";
+    const std::string shellClient = " (p5, c1, k60).";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        std::optional<std::string> client;
+        for (const auto& line : broker.logLines()) {
+            if (line.find(arrival) != std::string::npos && line.ends_with(shellClient)) {
+                const std::size_t id = line.rfind(" as ") + 4;
+                client = "Client " + line.substr(id, line.size() - shellClient.size() - id) + " ";
+            } else if (client && line.find(*client) != std::string::npos) {
+                return line.substr(line.find(*client) + client->size());
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
 
 class PushFaults : public ::testing::Test {
 protected:
@@ -66,7 +119,7 @@ TEST_F(PushFaults, EveryBrokerRestartSetsTheAliasAgainAndAFloodArrivesInOrder)
     constexpr int kMessages = 1000;
     const std::string messageTopic = "push/" + appKey() + "/alias/pmr_tag_" + userId + "/message";
     for (int i = 0; i < kMessages; ++i)
-        broker.publish(messageTopic, Json { { "content", "m" + std::to_string(i) } }.dump());
+        broker.publish(messageTopic, Json { { "content", floodContent(i) } }.dump());
     ASSERT_TRUE(testing::waitForLines(*shell, "userInfo=", kMessages));
     ASSERT_TRUE(shell->isRunning());
 
@@ -77,7 +130,32 @@ TEST_F(PushFaults, EveryBrokerRestartSetsTheAliasAgainAndAFloodArrivesInOrder)
     }
     ASSERT_EQ(contents.size(), std::size_t(kMessages));
     for (int i = 0; i < kMessages; ++i)
-        EXPECT_EQ(contents[i], "m" + std::to_string(i));
+        EXPECT_EQ(contents[i], floodContent(i));
+}
+
+TEST_F(PushFaults, APageThatKeepsAskingToQuitEndsTheShellInOrderWithStatusZero)
+{
+    std::atomic<bool> mayQuit = false;
+    backend.addPrefixHandler(testing::kHomePagePrefix, [](const ReceivedRequest&) {
+        return Answer { 200, "text/html; charset=utf-8", testing::bridgePage(kKeepAskingToQuit) };
+    });
+    backend.addHandler("/may-quit", [&mayQuit](const ReceivedRequest&) {
+        return Answer { 200, "text/plain", mayQuit ? "yes" : "no" };
+    });
+    auto shell = sandbox.launch();
+    // The push connection is up once the push service has logged in.
+    ASSERT_TRUE(testing::waitForLines(*shell, "get RegistrationID", 1));
+    mayQuit = true;
+
+    // The first request's fade ends the shell, however many follow it.
+    ASSERT_TRUE(shell->waitForExit(std::chrono::seconds(30)));
+    EXPECT_EQ(shell->stop(), 0);
+
+    // The push service was torn down, its thread told to say goodbye to the
+    // broker, rather than dropped with the process.
+    const auto departure = departureOfTheShell(broker);
+    ASSERT_TRUE(departure);
+    EXPECT_EQ(*departure, "disconnected.");
 }
 
 struct LateAnswerCase {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,7 @@ TEST_F(ShellSecurity, FullRunLogsNoSettingAndKeepsItsFilesToTheUser)
         { config, 0700 },
         { sandbox.preferencesPath(), 0600 },
         { data, 0700 },
+        { sandbox.root() + "/cache/webshell", 0700 },
         { data + "/push-registration.json", 0600 },
         { data + "/Documents", 0700 },
     };
@@ -131,6 +133,37 @@ TEST_F(ShellSecurity, UserIdFromTheBackendStaysInsideItsPathSegment)
         shell->stop();
         ASSERT_TRUE(home) << c.userId;
         EXPECT_EQ(*home, c.target);
+    }
+}
+
+TEST_F(ShellSecurity, UnusableFoldersEndTheStartWithOneLineAndStatusTwo)
+{
+    // The file that stands where a folder should be, and the folder of the
+    // shell's that it spoils.
+    const struct {
+        std::string file;
+        std::string folder;
+    } cases[] = {
+        { "config", "config/webshell" },
+        { "cache", "cache/webshell" },
+        { "data/webshell", "data/webshell" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ShellSandbox sandbox { WEBSHELL_BINARY };
+        sandbox.writeSettings(backend.origin());
+        std::filesystem::create_directories(std::filesystem::path(sandbox.root() + "/" + c.file).parent_path());
+        std::ofstream(sandbox.root() + "/" + c.file) << "";
+
+        auto shell = sandbox.launch();
+        ASSERT_TRUE(shell->waitForExit());
+        const int status = shell->stop();
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const std::string problem = "Folder " + sandbox.root() + "/" + c.folder + ": cannot be created, as "
+            + sandbox.root() + "/" + c.file + " is not a folder";
+        const auto lines = shell->lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), problem), 1);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/share/share_aggregator.h"
 #include "platform/ui/alert_presenter.h"
 #include "platform/ui/progress_overlay.h"
+#include "platform/ui/window_fade.h"
 
 #include <functional>
 #include <map>
@@ -54,7 +55,7 @@ public:
     }
     void setApplicationIconBadgeNumber(int number) override { calls.push_back("badge:" + std::to_string(number)); }
     void setPasteboardString(const std::string& text) override { calls.push_back("pasteboard:" + text); }
-    void exitProcess(int status) override { calls.push_back("exit:" + std::to_string(status)); }
+    void quit(int exitStatus) override { calls.push_back("quit:" + std::to_string(exitStatus)); }
 
     std::vector<std::string> openableSchemes;
     std::vector<std::string> calls;
@@ -71,6 +72,15 @@ public:
 
     std::vector<double> fadeDurations;
     std::vector<std::function<void(bool)>> completions;
+};
+
+// A window 400 by 300, fully opaque, that shows whatever a fade draws.
+class FakeFadeCanvas final : public FadeCanvas {
+public:
+    FadeFrame currentFrame() const override { return frame; }
+    void drawFrame(const FadeFrame& drawn) override { frame = drawn; }
+
+    FadeFrame frame { 1, 400, 300 };
 };
 
 class FakeAlertPresenter final : public AlertPresenter {

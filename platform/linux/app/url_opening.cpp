@@ -1,0 +1,48 @@
+#include "platform/linux/app/url_opening.h"
+
+#include "platform/linux/glib_ref.h"
+
+#include <array>
+#include <string_view>
+
+namespace webshell {
+
+namespace {
+
+// Opened by the desktop whether or not an application declares them.
+constexpr std::array<std::string_view, 3> kNetworkSchemes { "http", "https", "mailto" };
+
+// Local files, and code or content made by the URL itself.
+constexpr std::array<std::string_view, 3> kLocalContentSchemes { "file", "javascript", "data" };
+
+template <std::size_t size> bool isOneOf(const std::string& scheme, const std::array<std::string_view, size>& schemes)
+{
+    for (const auto candidate : schemes) {
+        if (candidate == scheme)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string urlScheme(const std::string& url)
+{
+    GUnique<char> scheme(g_uri_parse_scheme(url.c_str()));
+    if (!scheme)
+        return {};
+    GUnique<char> lowerCase(g_ascii_strdown(scheme.get(), -1));
+    return lowerCase.get();
+}
+
+URLOpening urlOpening(
+    const std::string& scheme, const std::function<bool(const std::string& scheme)>& applicationTakesScheme)
+{
+    if (isOneOf(scheme, kNetworkSchemes))
+        return URLOpening::Open;
+    if (isOneOf(scheme, kLocalContentSchemes))
+        return URLOpening::RefusedLocalContent;
+    return applicationTakesScheme(scheme) ? URLOpening::Open : URLOpening::RefusedNoApplication;
+}
+
+} // namespace webshell
