@@ -48,10 +48,8 @@ std::string registrationURL(const std::string& baseURL, const std::string& devic
 
 bool registrationStatusIsOne(const OptionalJson& answer)
 {
-    if (!answer || !answer->is_object())
-        return false;
-    auto status = answer->find("status");
-    if (status == answer->end())
+    const Json* status = findMember(answer, "status");
+    if (!status)
         return false;
     if (status->is_boolean())
         return status->get<bool>();

@@ -28,17 +28,17 @@ constexpr double kStatusBarHeight = 20;
 
 ViewController::ViewController(ViewControllerEnvironment environment)
     : m_env(std::move(environment))
+    , m_sharing(m_env.shareAggregator, m_env.imageLibrary)
+    , m_quit(m_env.application, m_env.window)
+    , m_push(m_env.notificationCenter, m_env.pushService, m_env.preferences)
 {
 }
 
-ViewController::~ViewController()
-{
-    stopObservingPushNotifications();
-}
+ViewController::~ViewController() = default;
 
 void ViewController::viewDidLoad()
 {
-    observePushNotifications();
+    m_push.observePushNotifications();
     m_env.overlay.show(std::string(kLoadingText));
     setupManager();
     setupImagePicker();
@@ -70,6 +70,53 @@ void ViewController::viewDidLoad()
 
 void ViewController::didReceiveMemoryWarning()
 {
+}
+
+void ViewController::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+    const std::optional<std::string>& URL, const std::optional<std::string>& content)
+{
+    m_sharing.UMShareWithMode(target, title, URL, content);
+}
+
+void ViewController::exitApplication()
+{
+    m_quit.exitApplication();
+}
+
+void ViewController::networkDidSetup(const Notification& notification)
+{
+    m_push.networkDidSetup(notification);
+}
+
+void ViewController::networkDidClose(const Notification& notification)
+{
+    m_push.networkDidClose(notification);
+}
+
+void ViewController::networkDidRegister(const Notification& notification)
+{
+    m_push.networkDidRegister(notification);
+}
+
+void ViewController::networkDidLogin(const Notification& notification)
+{
+    m_push.networkDidLogin(notification);
+}
+
+void ViewController::networkDidReceiveMessage(const Notification& notification)
+{
+    m_push.networkDidReceiveMessage(notification);
+}
+
+void ViewController::serviceError(const Notification& notification)
+{
+    m_push.serviceError(notification);
+}
+
+void ViewController::tagsAliasCallback(
+    std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
+{
+    m_push.tagsAliasCallback(resultCode, tags, alias);
 }
 
 void ViewController::sendJailBreakFlag()
@@ -163,8 +210,8 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
 
     // A user id has to be a text to name a page and an alias; any other
     // value is treated like an answer that registered nothing.
-    const auto result = answer->find("result");
-    if (result == answer->end() || !result->is_string()) {
+    const Json* result = findMember(answer, "result");
+    if (!result || !result->is_string()) {
         consoleLog("registration answer without a user id: " + formatLogValue(describe(answer)));
         return;
     }
@@ -173,7 +220,7 @@ void ViewController::registrationDidSucceed(const OptionalJson& answer)
     m_env.preferences.setObject(userId, kUserPreferenceKey);
     _webView->loadURL(url);
     consoleLog("pmr_tag_" + formatLogValue(userId));
-    registrationDidStoreUserId(userId);
+    m_push.registrationDidStoreUserId(userId);
 }
 
 void ViewController::registrationDidFail(const HttpError& error)

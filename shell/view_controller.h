@@ -9,6 +9,9 @@
 #include "platform/json/json.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
+#include "shell/push_state_observer.h"
+#include "shell/quit_sequence.h"
+#include "shell/sharing.h"
 
 #include <cstdint>
 #include <memory>
@@ -90,8 +93,6 @@ public:
     void uploadImage(std::optional<std::string> bytes, const std::string& imageExtension);
 
     void copyString(const std::string& text);
-    // The "UMShareWithMode" handler's work once it has answered the page.
-    void shareWithRequestData(const OptionalJson& data);
     void UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
@@ -120,13 +121,6 @@ private:
     void imagePickerControllerDidCancel(ImagePicker& picker) override;
     void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
 
-    void observePushNotifications();
-    void stopObservingPushNotifications();
-    // Gives the push service the user's alias, when it has a registration id
-    // and there is a user.
-    void setPushAlias(const std::optional<std::string>& userId);
-    // A registration has stored a user id.
-    void registrationDidStoreUserId(const std::string& userId);
     std::optional<std::string> deviceIdentifierStep();
     void sendRegistrationRequest(const std::string& deviceIdentifier);
     void registrationDidSucceed(const OptionalJson& answer);
@@ -139,13 +133,9 @@ private:
     void uploadDidFail(const HttpError& error);
 
     ViewControllerEnvironment m_env;
-    std::vector<NotificationCenter::ObserverToken> m_pushObservers;
-    // Between a login and the close of that connection: the push service
-    // takes an alias only then.
-    bool m_pushLoggedIn = false;
-    // Alias results come from the push service, which outlives the screen;
-    // they reach the screen only while this exists.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Sharing m_sharing;
+    QuitSequence m_quit;
+    PushStateObserver m_push;
 
     // Declared in this order so that they are released in the reverse one.
     std::unique_ptr<WebView> _webView;

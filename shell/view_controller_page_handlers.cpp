@@ -18,8 +18,8 @@ void ViewController::registerPageHandlers()
             [this] { addCamera(); },
             [this] { openPicLibrary(); },
             [this](const std::string& text) { copyString(text); },
-            [this](const OptionalJson& data) { shareWithRequestData(data); },
-            [this] { exitApplication(); },
+            [this](const OptionalJson& data) { m_sharing.shareWithRequestData(data); },
+            [this] { m_quit.exitApplication(); },
         });
 }
 

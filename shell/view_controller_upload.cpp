@@ -85,10 +85,8 @@ void ViewController::uploadDidSucceed(const OptionalJson& answer)
     consoleLog(formatLogValue(describe(answer)));
 
     OptionalJson imageURL;
-    if (answer && answer->is_object()) {
-        if (const auto success = answer->find("success"); success != answer->end())
-            imageURL = *success;
-    }
+    if (const Json* success = findMember(answer, "success"))
+        imageURL = *success;
     consoleLog(formatLogValue(consoleText(imageURL)));
     if (imageURL)
         _bridge->callHandler("sendImageURL", Json { { "imageURL", *imageURL } }, logPageAnswer);

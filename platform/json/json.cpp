@@ -2,6 +2,19 @@
 
 namespace webshell {
 
+const Json* findMember(const Json& object, const char* name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+const Json* findMember(const OptionalJson& object, const char* name)
+{
+    return object ? findMember(*object, name) : nullptr;
+}
+
 std::string describe(const OptionalJson& value)
 {
     if (!value)

@@ -13,6 +13,11 @@ using Json = nlohmann::json;
 // from a JSON null.
 using OptionalJson = std::optional<Json>;
 
+// The member `name` of an object; none when the value is absent, is not an
+// object or has no such member.
+const Json* findMember(const Json& object, const char* name);
+const Json* findMember(const OptionalJson& object, const char* name);
+
 // The console text form of a value: compact JSON, "(null)" when absent.
 std::string describe(const OptionalJson& value);
 

@@ -49,15 +49,15 @@ try {
     const auto object = parseObject(payload);
     if (!object)
         return std::nullopt;
-    const auto content = object->find("content");
-    if (content == object->end() || !content->is_string())
+    const Json* content = findMember(object, "content");
+    if (!content || !content->is_string())
         return std::nullopt;
 
     CustomMessage message { content->get<std::string>(), {}, {}, {} };
     if (!readOptionalText(*object, "title", message.title)
         || !readOptionalText(*object, "content_type", message.contentType))
         return std::nullopt;
-    if (const auto extras = object->find("extras"); extras != object->end()) {
+    if (const Json* extras = findMember(object, "extras")) {
         if (!extras->is_object())
             return std::nullopt;
         message.extras = *extras;
@@ -73,8 +73,8 @@ try {
     auto object = parseObject(payload);
     if (!object)
         return std::nullopt;
-    const auto alert = object->find("alert");
-    if (alert == object->end() || !alert->is_string())
+    const Json* alert = findMember(object, "alert");
+    if (!alert || !alert->is_string())
         return std::nullopt;
 
     RemoteNotification notification { alert->get<std::string>(), {}, {} };

@@ -185,10 +185,10 @@ void PageBridge::fetchQueue()
 {
     auto fetch = std::make_shared<PendingFetch>();
     m_pendingFetches.push_back(fetch);
-    std::weak_ptr<const PageBridge*> lifetime = m_lifetime;
+    const LifetimeGuard::Token lifetime = m_lifetime.token();
     m_webView.evaluateExpression(
         m_trustedOrigin, kFetchQueueExpression, [lifetime, fetch, this](WebView::ScriptValue queue) {
-            if (lifetime.expired())
+            if (!lifetime.ownerAlive())
                 return;
             fetch->completed = true;
             fetch->queue = std::move(queue);
@@ -272,9 +272,9 @@ PageBridge::ResponseCallback PageBridge::responseCallbackFor(const Json& message
     if (callbackId == message.end())
         return [](const OptionalJson&) {};
 
-    std::weak_ptr<const PageBridge*> lifetime = m_lifetime;
+    const LifetimeGuard::Token lifetime = m_lifetime.token();
     return [this, lifetime, responseId = *callbackId](const OptionalJson& responseData) {
-        if (lifetime.expired())
+        if (!lifetime.ownerAlive())
             return;
         send(Json { { "responseId", responseId }, { "responseData", responseData.value_or(nullptr) } });
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/json/json.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
@@ -77,8 +78,8 @@ private:
     bool m_processingFetches = false;
 
     // Script completions and handlers' response callbacks may outlive the
-    // bridge; they hold this weakly and do nothing once it is gone.
-    std::shared_ptr<const PageBridge*> m_lifetime = std::make_shared<const PageBridge*>(this);
+    // bridge; they hold a token of this and do nothing once it is gone.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace webshell

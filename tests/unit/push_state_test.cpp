@@ -1,6 +1,9 @@
 #include "platform/push/push_service.h"
+#include "shell/push_state_observer.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
+#include "tests/support/doubles/fake_services.h"
+#include "tests/support/doubles/fake_storage.h"
 #include "tests/support/doubles/test_platform.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +27,16 @@ Lines aliasRequestsOf(const testing::FakePushService& pushService)
     return requests;
 }
 
+// The push owner's platform parts, and nothing else.
+struct PushDoubles {
+    NotificationCenter notificationCenter;
+    testing::FakePushService pushService;
+    testing::FakePreferences preferences;
+};
+
 class PushState : public ::testing::Test {
 protected:
-    PushState() { screen->viewDidLoad(); }
+    PushState() { observer->observePushNotifications(); }
 
     // Only the lines written from here on: start-up writes its own.
     Lines post(const std::string& name, const OptionalJson& userInfo = std::nullopt)
@@ -39,8 +49,9 @@ protected:
     Lines aliasRequests() const { return aliasRequestsOf(platform.pushService); }
 
     ConsoleCapture console;
-    TestPlatform platform;
-    std::unique_ptr<ViewController> screen = std::make_unique<ViewController>(platform.environment());
+    PushDoubles platform;
+    std::unique_ptr<PushStateObserver> observer
+        = std::make_unique<PushStateObserver>(platform.notificationCenter, platform.pushService, platform.preferences);
 };
 
 TEST_F(PushState, EachNotificationWritesItsHandlersLines)
@@ -70,7 +81,7 @@ TEST_F(PushState, EachNotificationWritesItsHandlersLines)
 
 TEST_F(PushState, ObservationsEndWithTheScreen)
 {
-    screen.reset();
+    observer.reset();
     EXPECT_EQ(post(kPushNetworkDidSetupNotification), Lines {});
     EXPECT_EQ(login(), Lines {});
     EXPECT_EQ(post(kPushServiceErrorNotification, Json { { "error", "x" } }), Lines {});
@@ -206,7 +217,7 @@ TEST_F(PushState, AliasResultAfterTheScreenIsGoneIsDropped)
     platform.preferences.values["user"] = "12345";
     login();
     auto callback = platform.pushService.aliasCallbacks.at(0);
-    screen.reset();
+    observer.reset();
     console.lines.clear();
     callback(0, std::nullopt, "pmr_tag_12345");
     EXPECT_EQ(console.lines, Lines {});

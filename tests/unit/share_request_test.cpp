@@ -1,6 +1,6 @@
-#include "shell/view_controller.h"
+#include "shell/sharing.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/doubles/test_platform.h"
+#include "tests/support/doubles/fake_services.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,24 @@ namespace webshell {
 namespace {
 
 using testing::ConsoleCapture;
-using testing::TestPlatform;
+using testing::FakeImageLibrary;
+using testing::FakeShareAggregator;
+
+// The share owner with the only two platform parts it uses.
+struct SharingDoubles {
+    FakeShareAggregator shareAggregator;
+    FakeImageLibrary imageLibrary;
+    Sharing sharing { shareAggregator, imageLibrary };
+};
 
 class ShareRequest : public ::testing::Test {
 protected:
-    void share(const OptionalJson& data) { screen.shareWithRequestData(data); }
+    void share(const OptionalJson& data) { platform.sharing.shareWithRequestData(data); }
     std::vector<std::string>& calls() { return platform.shareAggregator.calls; }
     static Json text(const Json& object) { return Json(object.dump()); }
 
     ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen { platform.environment() };
+    SharingDoubles platform;
 };
 
 TEST_F(ShareRequest, TypeChoosesTheTarget)
@@ -42,9 +49,8 @@ TEST_F(ShareRequest, TypeChoosesTheTarget)
         { "null", { { "type", nullptr } }, "qq" },
     };
     for (const auto& c : cases) {
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.shareWithRequestData(text(c.request));
+        SharingDoubles p;
+        p.sharing.shareWithRequestData(text(c.request));
         ASSERT_FALSE(p.shareAggregator.calls.empty()) << c.name;
         EXPECT_EQ(p.shareAggregator.calls.back(), std::string("post:") + c.target + ":(null):image") << c.name;
     }
@@ -101,9 +107,8 @@ TEST_F(ShareRequest, UnreadableDataSharesNothingToQQ)
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.shareWithRequestData(c.data);
+        SharingDoubles p;
+        p.sharing.shareWithRequestData(c.data);
         EXPECT_EQ(capture.lines, std::vector<std::string> { c.consoleLine }) << c.name;
         EXPECT_EQ(p.shareAggregator.calls,
             (std::vector<std::string> { "title:(null)", "wxsessionURL:(null)", "wxtimelineURL:(null)", "qqURL:(null)",
@@ -133,9 +138,8 @@ TEST_F(ShareRequest, OnlyASentShareWritesSuccess)
     } cases[] = { { 200, 1 }, { 5052, 0 }, { 0, 0 }, { -1, 0 }, { 201, 0 }, { -200, 0 } };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.shareWithRequestData(text({ { "type", "UMShareToWechatSession" } }));
+        SharingDoubles p;
+        p.sharing.shareWithRequestData(text({ { "type", "UMShareToWechatSession" } }));
         ASSERT_EQ(p.shareAggregator.completions.size(), 1u);
         p.shareAggregator.completions[0](ShareAggregator::ShareResult { c.code });
         EXPECT_EQ(std::count(capture.lines.begin(), capture.lines.end(), "分享成功！"),

@@ -28,8 +28,8 @@ mosquitto* newClient(void* owner)
 MqttConnection::MqttConnection(MainLoop& mainLoop, Endpoint endpoint, Events events)
     : m_mainLoop(mainLoop)
     , m_endpoint(std::move(endpoint))
-    , m_events(std::make_shared<Events>(std::move(events)))
-    , m_eventsForNetworkThread(m_events)
+    , m_events(std::move(events))
+    , m_lifetimeForNetworkThread(m_lifetime.token())
     , m_client(newClient(this), mosquitto_destroy)
 {
     if (!m_client)
@@ -43,7 +43,7 @@ MqttConnection::MqttConnection(MainLoop& mainLoop, Endpoint endpoint, Events eve
 MqttConnection::~MqttConnection()
 {
     // Events already posted find no receiver from here on.
-    m_events.reset();
+    m_lifetime.end();
     if (!m_thread.joinable())
         return;
     {
@@ -94,9 +94,9 @@ void MqttConnection::setCallbacks()
 
 void MqttConnection::deliver(std::function<void(Events&)> event)
 {
-    m_mainLoop.post([events = m_eventsForNetworkThread, event = std::move(event)] {
-        if (const auto receiver = events.lock())
-            event(*receiver);
+    m_mainLoop.post([this, lifetime = m_lifetimeForNetworkThread, event = std::move(event)] {
+        if (lifetime.ownerAlive())
+            event(m_events);
     });
 }
 

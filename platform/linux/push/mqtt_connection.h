@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/app/main_loop.h"
 
 #include <atomic>
@@ -67,8 +68,10 @@ private:
 
     MainLoop& m_mainLoop;
     const Endpoint m_endpoint;
-    std::shared_ptr<Events> m_events;
-    const std::weak_ptr<Events> m_eventsForNetworkThread;
+    Events m_events;
+    LifetimeGuard m_lifetime;
+    // Made once, so that the network thread only ever copies it.
+    const LifetimeGuard::Token m_lifetimeForNetworkThread;
     std::unique_ptr<mosquitto, void (*)(mosquitto*)> m_client;
 
     std::mutex m_stopMutex;

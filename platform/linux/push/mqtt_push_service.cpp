@@ -80,12 +80,9 @@ void MqttPushService::setup(
     m_store.emplace(m_options.dataDirectory + "/push-registration.json", appKey);
     m_registration = m_store->load().value_or(PushRegistration { newRegistrationID(), false });
 
-    if (launchOptions && launchOptions->is_object()) {
-        const auto launchNotification = launchOptions->find(kLaunchOptionsRemoteNotificationKey);
-        if (launchNotification != launchOptions->end()) {
-            m_launchNotification = *launchNotification;
-            m_receivedReports.push_back({ { "notification", *launchNotification }, { "applicationState", "launch" } });
-        }
+    if (const Json* launchNotification = findMember(launchOptions, kLaunchOptionsRemoteNotificationKey)) {
+        m_launchNotification = *launchNotification;
+        m_receivedReports.push_back({ { "notification", *launchNotification }, { "applicationState", "launch" } });
     }
 
     m_connection = std::make_unique<MqttConnection>(m_mainLoop,
@@ -154,8 +151,8 @@ void MqttPushService::setAlias(const std::string& alias, AliasCallback callback)
 
     const std::int32_t check = checkAlias(alias);
     if (check != kAliasResultSet) {
-        m_mainLoop.post([alive = std::weak_ptr<bool>(m_alive), callback = std::move(callback), check, alias] {
-            if (!alive.expired())
+        m_mainLoop.post([lifetime = m_lifetime.token(), callback = std::move(callback), check, alias] {
+            if (lifetime.ownerAlive())
                 callback(check, std::nullopt, alias);
         });
         return;
@@ -172,8 +169,8 @@ void MqttPushService::setAlias(const std::string& alias, AliasCallback callback)
     const auto messageId
         = m_connection->publish(deviceTopic(push_topics::kAlias), Json { { "alias", alias } }.dump(), true);
     m_aliasRequests.emplace(requestId, AliasRequest { alias, std::move(callback), messageId });
-    m_mainLoop.postDelayed(m_options.aliasTimeout, [this, alive = std::weak_ptr<bool>(m_alive), requestId] {
-        if (!alive.expired())
+    m_mainLoop.postDelayed(m_options.aliasTimeout, [this, lifetime = m_lifetime.token(), requestId] {
+        if (lifetime.ownerAlive())
             finishAliasRequest(requestId, kAliasResultTimedOut);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/app/main_loop.h"
 #include "platform/app/notification_center.h"
 #include "platform/linux/push/mqtt_connection.h"
@@ -116,7 +117,7 @@ private:
     bool m_firstNotificationHandedOver = false;
 
     // Timers on the main loop reach the service only while this exists.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifetimeGuard m_lifetime;
     // Last, so that it goes first: no network event outlives the service.
     std::unique_ptr<MqttConnection> m_connection;
 };

@@ -1,6 +1,7 @@
+#include "shell/quit_sequence.h"
+
 #include "platform/app/application.h"
 #include "platform/app/window.h"
-#include "shell/view_controller.h"
 
 namespace webshell {
 
@@ -10,13 +11,19 @@ constexpr double kFadeOutSeconds = 1.0;
 
 } // namespace
 
-void ViewController::exitApplication()
+QuitSequence::QuitSequence(Application& application, std::function<Window*()> window)
+    : m_application(application)
+    , m_window(std::move(window))
 {
-    Application& application = m_env.application;
+}
+
+void QuitSequence::exitApplication()
+{
+    Application& application = m_application;
     // The application ends however the fade went: a fade cut short must not
     // leave a transparent window behind.
     auto endApplication = [&application](bool) { application.quit(0); };
-    Window* window = m_env.window ? m_env.window() : nullptr;
+    Window* window = m_window ? m_window() : nullptr;
     if (!window) {
         endApplication(true);
         return;

@@ -1,9 +1,10 @@
+#include "shell/sharing.h"
+
 #include "platform/app/console.h"
 #include "platform/app/log_value.h"
 #include "platform/images/image_library.h"
 #include "platform/share/share_aggregator.h"
 #include "shell/page_json.h"
-#include "shell/view_controller.h"
 
 namespace webshell {
 
@@ -27,17 +28,9 @@ std::string shareTarget(const Json* type)
     return "qq";
 }
 
-const Json* member(const OptionalJson& object, const char* name)
-{
-    if (!object || !object->is_object())
-        return nullptr;
-    const auto found = object->find(name);
-    return found == object->end() ? nullptr : &*found;
-}
-
 std::optional<std::string> textMember(const OptionalJson& object, const char* name)
 {
-    const Json* value = member(object, name);
+    const Json* value = findMember(object, name);
     if (!value || !value->is_string())
         return std::nullopt;
     return value->get<std::string>();
@@ -45,23 +38,29 @@ std::optional<std::string> textMember(const OptionalJson& object, const char* na
 
 } // namespace
 
-void ViewController::shareWithRequestData(const OptionalJson& data)
+Sharing::Sharing(ShareAggregator& aggregator, ImageLibrary& imageLibrary)
+    : m_aggregator(aggregator)
+    , m_imageLibrary(imageLibrary)
+{
+}
+
+void Sharing::shareWithRequestData(const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据" + formatLogValue(describe(request)));
-    UMShareWithMode(shareTarget(member(request, "type")), textMember(request, "title"), textMember(request, "url"),
+    UMShareWithMode(shareTarget(findMember(request, "type")), textMember(request, "title"), textMember(request, "url"),
         textMember(request, "content"));
 }
 
-void ViewController::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
+void Sharing::UMShareWithMode(const std::string& target, const std::optional<std::string>& title,
     const std::optional<std::string>& URL, const std::optional<std::string>& content)
 {
-    ShareAggregator& aggregator = m_env.shareAggregator;
+    ShareAggregator& aggregator = m_aggregator;
     aggregator.setShareTitle(title);
     aggregator.setWechatSessionURL(URL);
     aggregator.setWechatTimelineURL(URL);
     aggregator.setQQURL(URL);
-    aggregator.postShare({ target }, content, m_env.imageLibrary.imageNamed(kSharePictureName),
+    aggregator.postShare({ target }, content, m_imageLibrary.imageNamed(kSharePictureName),
         [](const ShareAggregator::ShareResult& result) {
             if (result.responseCode == kShareSentCode)
                 consoleLog("分享成功！");

@@ -1,12 +1,10 @@
-// The screen's side of the push service: it logs the service's state and,
-// once the device has logged in, gives it the user's alias.
+#include "shell/push_state_observer.h"
 
 #include "platform/app/console.h"
 #include "platform/app/log_value.h"
 #include "platform/push/push_service.h"
 #include "platform/storage/preferences.h"
 #include "shell/registration.h"
-#include "shell/view_controller.h"
 
 namespace webshell {
 
@@ -16,60 +14,73 @@ constexpr char kAliasPrefix[] = "pmr_tag_";
 
 } // namespace
 
-void ViewController::observePushNotifications()
+PushStateObserver::PushStateObserver(
+    NotificationCenter& notificationCenter, PushService& pushService, Preferences& preferences)
+    : m_notificationCenter(notificationCenter)
+    , m_pushService(pushService)
+    , m_preferences(preferences)
 {
-    using Handler = void (ViewController::*)(const Notification&);
+}
+
+PushStateObserver::~PushStateObserver()
+{
+    stopObservingPushNotifications();
+}
+
+void PushStateObserver::observePushNotifications()
+{
+    using Handler = void (PushStateObserver::*)(const Notification&);
     const std::pair<const char*, Handler> observations[] = {
-        { kPushNetworkDidSetupNotification, &ViewController::networkDidSetup },
-        { kPushNetworkDidCloseNotification, &ViewController::networkDidClose },
-        { kPushNetworkDidRegisterNotification, &ViewController::networkDidRegister },
-        { kPushNetworkDidLoginNotification, &ViewController::networkDidLogin },
-        { kPushNetworkDidReceiveMessageNotification, &ViewController::networkDidReceiveMessage },
-        { kPushServiceErrorNotification, &ViewController::serviceError },
+        { kPushNetworkDidSetupNotification, &PushStateObserver::networkDidSetup },
+        { kPushNetworkDidCloseNotification, &PushStateObserver::networkDidClose },
+        { kPushNetworkDidRegisterNotification, &PushStateObserver::networkDidRegister },
+        { kPushNetworkDidLoginNotification, &PushStateObserver::networkDidLogin },
+        { kPushNetworkDidReceiveMessageNotification, &PushStateObserver::networkDidReceiveMessage },
+        { kPushServiceErrorNotification, &PushStateObserver::serviceError },
     };
     // Not a structured binding: clang 14, which builds the fuzz targets,
     // cannot capture one.
     for (const auto& observation : observations) {
         const Handler handler = observation.second;
-        m_pushObservers.push_back(m_env.notificationCenter.addObserver(
+        m_pushObservers.push_back(m_notificationCenter.addObserver(
             observation.first, [this, handler](const Notification& notification) { (this->*handler)(notification); }));
     }
 }
 
-void ViewController::stopObservingPushNotifications()
+void PushStateObserver::stopObservingPushNotifications()
 {
     for (const auto token : m_pushObservers)
-        m_env.notificationCenter.removeObserver(token);
+        m_notificationCenter.removeObserver(token);
     m_pushObservers.clear();
 }
 
-void ViewController::networkDidSetup(const Notification&)
+void PushStateObserver::networkDidSetup(const Notification&)
 {
     consoleLog("已连接");
 }
 
-void ViewController::networkDidClose(const Notification&)
+void PushStateObserver::networkDidClose(const Notification&)
 {
     m_pushLoggedIn = false;
     consoleLog("未连接");
 }
 
-void ViewController::networkDidRegister(const Notification& notification)
+void PushStateObserver::networkDidRegister(const Notification& notification)
 {
     consoleLog(formatLogValue(consoleText(notification.userInfo)));
     consoleLog("已注册");
 }
 
-void ViewController::networkDidLogin(const Notification&)
+void PushStateObserver::networkDidLogin(const Notification&)
 {
     m_pushLoggedIn = true;
     // Only a text names a user; anything else stored under the key waits,
     // like no user at all, for the next login or registration.
-    const OptionalJson user = m_env.preferences.objectForKey(kUserPreferenceKey);
+    const OptionalJson user = m_preferences.objectForKey(kUserPreferenceKey);
     setPushAlias(user && user->is_string() ? std::optional(user->get<std::string>()) : std::nullopt);
 }
 
-void ViewController::registrationDidStoreUserId(const std::string& userId)
+void PushStateObserver::registrationDidStoreUserId(const std::string& userId)
 {
     // A login that came before the registration answer found no user, or an
     // earlier launch's one: the new user's alias cannot wait for the next
@@ -78,39 +89,36 @@ void ViewController::registrationDidStoreUserId(const std::string& userId)
         setPushAlias(userId);
 }
 
-void ViewController::setPushAlias(const std::optional<std::string>& userId)
+void PushStateObserver::setPushAlias(const std::optional<std::string>& userId)
 {
-    if (!m_env.pushService.registrationID())
+    if (!m_pushService.registrationID())
         return;
     consoleLog("get RegistrationID");
     if (!userId)
         return;
 
-    m_env.pushService.setAlias(kAliasPrefix + *userId,
-        [this, alive = std::weak_ptr<bool>(m_alive)](
+    m_pushService.setAlias(kAliasPrefix + *userId,
+        [this, lifetime = m_lifetime.token()](
             std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias) {
-            if (!alive.expired())
+            if (lifetime.ownerAlive())
                 tagsAliasCallback(resultCode, tags, alias);
         });
 }
 
-void ViewController::networkDidReceiveMessage(const Notification& notification)
+void PushStateObserver::networkDidReceiveMessage(const Notification& notification)
 {
     consoleLog("userInfo=" + formatLogValue(consoleText(notification.userInfo)));
 }
 
-void ViewController::serviceError(const Notification& notification)
+void PushStateObserver::serviceError(const Notification& notification)
 {
     OptionalJson error;
-    if (notification.userInfo && notification.userInfo->is_object()) {
-        const auto it = notification.userInfo->find("error");
-        if (it != notification.userInfo->end())
-            error = *it;
-    }
+    if (const Json* member = findMember(notification.userInfo, "error"))
+        error = *member;
     consoleLog(formatLogValue(consoleText(error)));
 }
 
-void ViewController::tagsAliasCallback(
+void PushStateObserver::tagsAliasCallback(
     std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias)
 {
     const std::string tagsText = tags ? describe(Json(*tags)) : describe(std::nullopt);
