@@ -180,7 +180,11 @@ public:
         std::string text = "post:";
         for (const auto& target : targets)
             text += target;
-        text += ":" + content.value_or("(null)") + (image ? ":image" : ":noimage");
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about
+        // ":" + a temporary at -O3.
+        text += ':';
+        text += content.value_or("(null)");
+        text += image ? ":image" : ":noimage";
         calls.push_back(text);
         completions.push_back(std::move(completion));
     }
