@@ -250,7 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Table, IdentifierAcrossSessions,
     [](const auto& info) { return std::string(info.param.name); });
 
 // What keeps the credential store from giving an identifier.
-enum class Obstacle { LockedKeyring, UnreadableCredentialFile, DataFolderCannotBeMade };
+// A data folder that cannot be made stops the shell before it starts (see the
+// folder tests of the security suite), so it is no case here.
+enum class Obstacle { LockedKeyring, UnreadableCredentialFile };
 
 struct NoIdentifierCase {
     const char* name;
@@ -281,11 +283,6 @@ TEST_P(DeviceWithoutIdentifier, IsNotRegistered)
     case Obstacle::UnreadableCredentialFile:
         ASSERT_EQ(g_mkdir_with_parents(sandbox.credentialFilePath().c_str(), 0700), 0);
         break;
-    case Obstacle::DataFolderCannotBeMade:
-        // A home that points nowhere, which not even root can create into.
-        ASSERT_EQ(symlink((sandbox.root() + "/missing").c_str(), (sandbox.root() + "/gone").c_str()), 0);
-        environment["XDG_DATA_HOME"] = sandbox.root() + "/gone/data";
-        break;
     }
 
     auto shell = launchIn(c.session, environment);
@@ -309,9 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeviceWithoutIdentifier,
                           "device not registered: the credential store cannot be read, and may hold its identifier" },
         NoIdentifierCase { "UnreadableCredentialFile", Obstacle::UnreadableCredentialFile,
             Session::WithoutSecretService,
-            "device not registered: the credential store cannot be read, and may hold its identifier" },
-        NoIdentifierCase { "DataFolderCannotBeMade", Obstacle::DataFolderCannotBeMade, Session::WithoutSecretService,
-            "device not registered: the credential store keeps no device identifier" }),
+            "device not registered: the credential store cannot be read, and may hold its identifier" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
