@@ -70,5 +70,31 @@ TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
     EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show", "dismiss", "show", "dismiss" }));
 }
 
+// An upload's image URL goes out through the bridge after the flag, and the
+// page's answer is only logged.
+TEST(ScreenBridge, UploadedImageURLReachesThePageAndItsAnswerIsLogged)
+{
+    ConsoleCapture console;
+    TestPlatform platform;
+    ViewController screen(platform.environment());
+    screen.viewDidLoad();
+    auto& webView = platform.webView();
+    webView.currentPageOrigin = TestPlatform::kOrigin;
+    webView.delegate->shouldStartLoad(signal("shellbridge://__BRIDGE_LOADED__"));
+
+    screen.uploadImage("bytes", "jpg");
+    platform.session().succeed(1, Json { { "success", "http://img.test/a.jpg" } });
+    const auto messages = deliveredMessages(webView);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1],
+        (Json { { "handlerName", "sendImageURL" }, { "data", { { "imageURL", "http://img.test/a.jpg" } } },
+            { "callbackId", "native_cb_2" } }));
+
+    webView.delegate->shouldStartLoad(signal("shellbridge://__QUEUE_MESSAGE__"));
+    ASSERT_TRUE(webView.completeEvaluationOf(
+        "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
+    EXPECT_EQ(console.lines.back(), R"(page answered: "shown")");
+}
+
 } // namespace
 } // namespace webshell

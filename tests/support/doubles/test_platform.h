@@ -49,27 +49,27 @@ struct TestPlatform {
         return ViewControllerEnvironment {
             view,
             *httpClientInUse,
-            credentialStore,
-            preferences,
             overlay,
-            notificationCenter,
-            advertisingIdentifier,
             deviceIntegrity,
             application,
-            alerts,
+            origin,
+            DeviceIdentityStores { credentialStore, advertisingIdentifier, preferences },
+            PhotoSources {
+                [this] {
+                    auto picker = std::make_unique<FakeImagePicker>();
+                    lastPicker = picker.get();
+                    return std::unique_ptr<ImagePicker>(std::move(picker));
+                },
+                photoLibrary,
+                alerts,
+                *documentsInUse,
+                *imageCodecInUse,
+            },
+            notificationCenter,
             pushService,
             shareAggregator,
-            *documentsInUse,
-            *imageCodecInUse,
-            photoLibrary,
-            [this] {
-                auto picker = std::make_unique<FakeImagePicker>();
-                lastPicker = picker.get();
-                return std::unique_ptr<ImagePicker>(std::move(picker));
-            },
-            [this]() -> Window* { return &window; },
-            origin,
             imageLibrary,
+            [this]() -> Window* { return &window; },
         };
     }
 

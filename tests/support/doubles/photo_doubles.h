@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/http/web_origin.h"
+#include "shell/photo_upload.h"
+#include "tests/support/doubles/fake_http.h"
+#include "tests/support/doubles/fake_services.h"
+#include "tests/support/doubles/fake_storage.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webshell::testing {
+
+// The platform parts of photo capture and upload, and a record of what it
+// sends the page.
+struct PhotoDoubles {
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
+    static constexpr char kUploadURL[] = "http://backend.test:8080/pellimora/index.php/Api/MyInfo/iosUploadImg";
+
+    FakePhotoLibrary photoLibrary;
+    FakeAlertPresenter alerts;
+    FakeDocumentStore documents;
+    FakeImageCodec imageCodec;
+    FakeProgressOverlay overlay;
+    FakeHttpSession session;
+    FakeImagePicker* picker = nullptr;
+    std::vector<std::pair<std::string, Json>> sentToPage;
+
+    // A real codec a caller may put in place of the double.
+    ImageCodec* imageCodecInUse = &imageCodec;
+
+    PhotoUpload make()
+    {
+        return PhotoUpload(
+            PhotoSources {
+                [this] {
+                    auto made = std::make_unique<FakeImagePicker>();
+                    picker = made.get();
+                    return std::unique_ptr<ImagePicker>(std::move(made));
+                },
+                photoLibrary,
+                alerts,
+                documents,
+                *imageCodecInUse,
+            },
+            overlay, kOrigin, session,
+            [this](const std::string& handlerName, const Json& data) { sentToPage.emplace_back(handlerName, data); });
+    }
+};
+
+} // namespace webshell::testing
