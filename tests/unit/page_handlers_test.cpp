@@ -1,13 +1,9 @@
 #include "platform/app/console.h"
 #include "shell/bridge/page_bridge.h"
 #include "shell/page_handlers.h"
-#include "shell/photo_upload.h"
-#include "shell/quit_sequence.h"
-#include "shell/sharing.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/doubles/fake_services.h"
 #include "tests/support/doubles/fake_web_view.h"
-#include "tests/support/doubles/photo_doubles.h"
+#include "tests/support/doubles/page_handler_doubles.h"
 #include "tests/support/page_messages.h"
 
 #include <gtest/gtest.h>
@@ -18,48 +14,8 @@
 namespace webshell {
 namespace {
 
-using testing::FakeApplication;
+using testing::PageHandlerDoubles;
 using Lines = std::vector<std::string>;
-
-// The page handlers with the parts they hand over to, each on its doubles.
-struct HandlerDoubles {
-    FakeApplication application;
-    testing::PhotoDoubles photoDoubles;
-    testing::FakeShareAggregator shareAggregator;
-    testing::FakeImageLibrary imageLibrary;
-    testing::FakeWindow window;
-
-    PhotoUpload photos { photoDoubles.make() };
-    Sharing sharing { shareAggregator, imageLibrary };
-    QuitSequence quit { application, [this]() -> Window* { return &window; } };
-    PageHandlers handlers { application, photos, sharing, quit };
-
-    // What the parts have done so far, in the order of the parts.
-    Lines effects() const
-    {
-        Lines done = application.calls;
-        for (const auto& call : photoDoubles.picker->calls)
-            done.push_back("picker:" + call);
-        for (const auto& alert : photoDoubles.alerts.alerts)
-            done.push_back("alert:" + alert.message);
-        for (const auto& call : shareAggregator.calls) {
-            if (call.starts_with("post:"))
-                done.push_back("share");
-        }
-        for (std::size_t i = 0; i < window.fadeDurations.size(); ++i)
-            done.push_back("fade");
-        return done;
-    }
-    void clearEffects()
-    {
-        application.calls.clear();
-        photoDoubles.picker->calls.clear();
-        photoDoubles.alerts.alerts.clear();
-        shareAggregator.calls.clear();
-        window.fadeDurations.clear();
-        window.completions.clear();
-    }
-};
 
 // Calls the handlers as the bridge does and writes the console lines and the
 // answers into one timeline.
@@ -85,7 +41,7 @@ protected:
         FAIL() << "no handler " << name;
     }
 
-    HandlerDoubles platform;
+    PageHandlerDoubles platform;
     Lines timeline;
     std::vector<std::size_t> effectsAtAnswer;
 };
@@ -250,7 +206,7 @@ protected:
 
     static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     testing::ConsoleCapture console;
-    HandlerDoubles platform;
+    PageHandlerDoubles platform;
     testing::FakeWebView webView;
     PageBridge bridge { webView, kOrigin };
 };

@@ -29,8 +29,10 @@ struct PhotoDoubles {
     FakeImagePicker* picker = nullptr;
     std::vector<std::pair<std::string, Json>> sentToPage;
 
-    // A real codec a caller may put in place of the double.
+    // Real parts a caller may put in place of the doubles.
+    DocumentStore* documentsInUse = &documents;
     ImageCodec* imageCodecInUse = &imageCodec;
+    HttpSession* sessionInUse = &session;
 
     PhotoUpload make()
     {
@@ -43,10 +45,10 @@ struct PhotoDoubles {
                 },
                 photoLibrary,
                 alerts,
-                documents,
+                *documentsInUse,
                 *imageCodecInUse,
             },
-            overlay, kOrigin, session,
+            overlay, kOrigin, *sessionInUse,
             [this](const std::string& handlerName, const Json& data) { sentToPage.emplace_back(handlerName, data); });
     }
 };

@@ -37,10 +37,8 @@ struct TestPlatform {
     static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
-    // Real parts a caller may put in place of the doubles: the picture parts,
-    // and an HTTP client with the origin of a real backend.
-    DocumentStore* documentsInUse = &documents;
-    ImageCodec* imageCodecInUse = &imageCodec;
+    // Real parts a caller may put in place of the doubles: an HTTP client
+    // with the origin of a real backend.
     HttpClient* httpClientInUse = &httpClient;
     WebOrigin origin = kOrigin;
 
@@ -62,8 +60,8 @@ struct TestPlatform {
                 },
                 photoLibrary,
                 alerts,
-                *documentsInUse,
-                *imageCodecInUse,
+                documents,
+                imageCodec,
             },
             notificationCenter,
             pushService,
