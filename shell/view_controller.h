@@ -69,13 +69,11 @@ public:
     void didReceiveMemoryWarning();
 
     // Device identity and registration.
-    void setupManager();
     std::string getUUID();
     void saveUUID();
     std::optional<std::string> getIDFA();
 
     // Photo capture, saving and upload.
-    void setupImagePicker();
     void addCamera();
     void openPicLibrary();
     void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
@@ -90,6 +88,11 @@ public:
     PageBridge* bridgeForTesting() const { return m_bridge.get(); }
 
 private:
+    // Steps of viewDidLoad: the HTTP session, and the photo part with its
+    // picker.
+    void setupManager();
+    void setupImagePicker();
+
     // WebViewDelegate: the web view's events, forwarded by the page bridge.
     bool shouldStartLoad(const NavigationRequest& request) override;
     void didStartLoad() override;

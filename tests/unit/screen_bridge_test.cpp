@@ -18,7 +18,17 @@ NavigationRequest signal(const char* url)
     return NavigationRequest { url, NavigationType::Other };
 }
 
-TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextFlag)
+// The screen once it has loaded.
+class ScreenBridge : public ::testing::Test {
+protected:
+    ScreenBridge() { screen.viewDidLoad(); }
+
+    ConsoleCapture console;
+    TestPlatform platform;
+    ViewController screen { platform.environment() };
+};
+
+TEST_F(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextFlag)
 {
     for (const bool compromised : { true, false }) {
         ConsoleCapture console;
@@ -48,12 +58,8 @@ TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextF
     }
 }
 
-TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
+TEST_F(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
 {
-    ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen(platform.environment());
-    screen.viewDidLoad();
     auto& webView = platform.webView();
     ASSERT_NE(webView.delegate, nullptr);
 
@@ -72,12 +78,8 @@ TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
 
 // An upload's image URL goes out through the bridge after the flag, and the
 // page's answer is only logged.
-TEST(ScreenBridge, UploadedImageURLReachesThePageAndItsAnswerIsLogged)
+TEST_F(ScreenBridge, UploadedImageURLReachesThePageAndItsAnswerIsLogged)
 {
-    ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen(platform.environment());
-    screen.viewDidLoad();
     auto& webView = platform.webView();
     webView.currentPageOrigin = TestPlatform::kOrigin;
     webView.delegate->shouldStartLoad(signal("shellbridge://__BRIDGE_LOADED__"));

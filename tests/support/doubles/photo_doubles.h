@@ -38,11 +38,7 @@ struct PhotoDoubles {
     {
         return PhotoUpload(
             PhotoSources {
-                [this] {
-                    auto made = std::make_unique<FakeImagePicker>();
-                    picker = made.get();
-                    return std::unique_ptr<ImagePicker>(std::move(made));
-                },
+                fakeImagePickers(picker),
                 photoLibrary,
                 alerts,
                 *documentsInUse,

@@ -53,11 +53,7 @@ struct TestPlatform {
             origin,
             DeviceIdentityStores { credentialStore, advertisingIdentifier, preferences },
             PhotoSources {
-                [this] {
-                    auto picker = std::make_unique<FakeImagePicker>();
-                    lastPicker = picker.get();
-                    return std::unique_ptr<ImagePicker>(std::move(picker));
-                },
+                fakeImagePickers(lastPicker),
                 photoLibrary,
                 alerts,
                 documents,
