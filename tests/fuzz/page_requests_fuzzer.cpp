@@ -1,6 +1,6 @@
 // Sends arbitrary text from the page to the two handlers that read JSON out
-// of their data, "isInstalled" and "UMShareWithMode", through the bridge
-// they are registered on, and checks what they do with it against a reading of the
+// of their data, "isInstalled" and "UMShareWithMode", through the bridge they
+// are registered on, and checks what they do with it against a reading of the
 // request written here: each answers exactly once; "isInstalled" answers "1"
 // only for an object whose URL the system can open, and asks about no other
 // URL; the share goes to the target that `type` names, with the request's

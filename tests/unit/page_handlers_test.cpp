@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace webshell {
@@ -19,13 +21,13 @@ using Lines = std::vector<std::string>;
 
 // Calls the handlers as the bridge does and writes the console lines and the
 // answers into one timeline.
-class PageHandlersTest : public ::testing::Test {
+class PageHandlerCalls : public ::testing::Test {
 protected:
-    PageHandlersTest()
+    PageHandlerCalls()
     {
         setConsoleSinkForTesting([this](std::string_view line) { timeline.push_back("log:" + std::string(line)); });
     }
-    ~PageHandlersTest() override { setConsoleSinkForTesting({}); }
+    ~PageHandlerCalls() override { setConsoleSinkForTesting({}); }
 
     void call(const std::string& name, const OptionalJson& data)
     {
@@ -59,7 +61,7 @@ const std::vector<OptionalJson> kDataKinds = {
     Json("it's \"quoted\"\nand 换行"),
 };
 
-TEST_F(PageHandlersTest, AreRegisteredOnceInTheirOrder)
+TEST_F(PageHandlerCalls, AreRegisteredOnceInTheirOrder)
 {
     Lines names;
     for (const auto& entry : PageHandlers::kHandlers)
@@ -69,7 +71,7 @@ TEST_F(PageHandlersTest, AreRegisteredOnceInTheirOrder)
             "exitApplication" }));
 }
 
-TEST_F(PageHandlersTest, EchoThenAnswerWithTheVeryDataThenAct)
+TEST_F(PageHandlerCalls, EchoThenAnswerWithTheVeryDataThenAct)
 {
     struct Case {
         const char* handler;
@@ -115,14 +117,14 @@ TEST_F(PageHandlersTest, EchoThenAnswerWithTheVeryDataThenAct)
     }
 }
 
-TEST_F(PageHandlersTest, OpenUrlOpensOnlyTextThatFormsAURL)
+TEST_F(PageHandlerCalls, OpenUrlOpensOnlyTextThatFormsAURL)
 {
     for (const auto& data : kDataKinds)
         call("openUrl", data);
     EXPECT_EQ(platform.application.calls, std::vector<std::string> { "openURL:http://example.com/path?q=1" });
 }
 
-TEST_F(PageHandlersTest, IsInstalledAnswersOnceAfterItsTest)
+TEST_F(PageHandlerCalls, IsInstalledAnswersOnceAfterItsTest)
 {
     platform.application.openableSchemes = { "weixin" };
     struct Case {
