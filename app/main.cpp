@@ -94,6 +94,12 @@ private:
 
     void launch(const HostWindow& window)
     {
+        // The Secret Service's session and key exchange take tens of
+        // milliseconds that the first read of the device identifier, on the
+        // way to the home page, would wait for; made while the web view
+        // starts its web process, they are ready by then. Here the screen is
+        // sure to be built, so no early way out starts it for nothing.
+        m_credentialStore.connectAhead();
         m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
         m_window = std::make_unique<GtkWindowFader>(window.window, m_mainLoop, m_clock);
         m_pushService = std::make_unique<MqttPushService>(m_mainLoop, m_notificationCenter,

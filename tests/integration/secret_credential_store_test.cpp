@@ -71,6 +71,24 @@ TEST_F(SecretCredentialStoreTest, WriteReplacesTheOneItemOfThePairInBothStores)
     EXPECT_TRUE(console.lines.empty());
 }
 
+TEST_F(SecretCredentialStoreTest, ConnectionMadeAheadServesTheReadsOrGoesWithTheStore)
+{
+    ASSERT_TRUE(storeSecretItem(kService, kAccount, kIdentifier));
+    ConsoleCapture console;
+    {
+        SecretCredentialStore unused(fallbackPath);
+        unused.connectAhead();
+    }
+
+    SecretCredentialStore store(fallbackPath);
+    store.connectAhead();
+    store.connectAhead();
+    EXPECT_EQ(store.read(kService, kAccount).value, kIdentifier);
+    ASSERT_TRUE(store.write("A0B1C2D3-0000-4000-8000-000000000001", kService, kAccount));
+    EXPECT_EQ(secretItemValue(kService, kAccount), "A0B1C2D3-0000-4000-8000-000000000001");
+    EXPECT_TRUE(console.lines.empty());
+}
+
 TEST_F(SecretCredentialStoreTest, ValueInOnlyOneStoreIsCopiedIntoTheOther)
 {
     for (const bool inKeyring : { true, false }) {

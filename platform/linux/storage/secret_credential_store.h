@@ -15,6 +15,9 @@ class SecretCredentialStore final : public CredentialStore {
 public:
     explicit SecretCredentialStore(std::string filePath = FileCredentialStore::defaultPath());
 
+    // Starts connecting to the Secret Service, for the first read or write.
+    void connectAhead() { m_secretService.connectAhead(); }
+
     ReadResult read(const std::string& service, const std::string& account) override;
     bool write(const std::string& text, const std::string& service, const std::string& account) override;
 

@@ -50,6 +50,29 @@ const SecretSchema* credentialSchema()
     return &schema;
 }
 
+SecretServiceCredentialStore::~SecretServiceCredentialStore()
+{
+    if (m_connecting.joinable())
+        m_connecting.join();
+}
+
+void SecretServiceCredentialStore::connectAhead()
+{
+    if (m_connecting.joinable() || m_service || m_unreachable)
+        return;
+    m_connecting = std::thread([&ahead = m_ahead] { ahead = connect(); });
+}
+
+std::unique_ptr<SecretServiceCredentialStore::Connection> SecretServiceCredentialStore::connect()
+{
+    auto connection = std::make_unique<Connection>();
+    connection->bus = adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &connection->error.outPtr()));
+    if (connection->bus)
+        connection->service
+            = adoptGRef(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &connection->error.outPtr()));
+    return connection;
+}
+
 SecretService* SecretServiceCredentialStore::secretService()
 {
     if (m_unreachable)
@@ -57,18 +80,22 @@ SecretService* SecretServiceCredentialStore::secretService()
     if (m_service)
         return m_service.get();
 
-    GUniqueOutPtr<GError> error;
-    auto bus = adoptGRef(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error.outPtr()));
-    if (bus)
-        m_service = adoptGRef(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error.outPtr()));
-    if (!bus || (!m_service && meansNoSecretService(error.get()))) {
+    std::unique_ptr<Connection> connection;
+    if (m_connecting.joinable()) {
+        m_connecting.join();
+        connection = std::move(m_ahead);
+    } else {
+        connection = connect();
+    }
+    if (!connection->bus || (!connection->service && meansNoSecretService(connection->error.get()))) {
         m_unreachable = true;
         return nullptr;
     }
-    if (!m_service) {
-        consoleLog(std::string("The Secret Service does not answer: ") + formatLogValue(error->message));
+    if (!connection->service) {
+        consoleLog(std::string("The Secret Service does not answer: ") + formatLogValue(connection->error->message));
         return nullptr;
     }
+    m_service = std::move(connection->service);
     return m_service.get();
 }
 

@@ -3,9 +3,11 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/storage/credential_store.h"
 
+#include <gio/gio.h>
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <thread>
 
 namespace webshell {
 
@@ -21,6 +23,16 @@ const SecretSchema* credentialSchema();
 // fails: it reads as Unavailable, and the bus is not asked again.
 class SecretServiceCredentialStore final : public CredentialStore {
 public:
+    SecretServiceCredentialStore() = default;
+    ~SecretServiceCredentialStore() override;
+    SecretServiceCredentialStore(const SecretServiceCredentialStore&) = delete;
+    SecretServiceCredentialStore& operator=(const SecretServiceCredentialStore&) = delete;
+
+    // Starts connecting to the Secret Service on a thread of its own; the
+    // first read or write takes the connection from there, as if it had made
+    // it itself.
+    void connectAhead();
+
     ReadResult read(const std::string& service, const std::string& account) override;
     bool write(const std::string& text, const std::string& service, const std::string& account) override;
 
@@ -28,12 +40,25 @@ public:
     bool isUnreachable() const { return m_unreachable; }
 
 private:
+    // What one attempt to reach the Secret Service found.
+    struct Connection {
+        GRef<GDBusConnection> bus;
+        GRef<SecretService> service;
+        GUniqueOutPtr<GError> error;
+    };
+
+    static std::unique_ptr<Connection> connect();
+
     // The Secret Service, once reached; nothing when the session has none or
     // it failed this time (then m_unreachable tells which).
     SecretService* secretService();
 
     bool m_unreachable = false;
     GRef<SecretService> m_service;
+    // The connection made ahead: only m_connecting touches it, until it is
+    // joined.
+    std::unique_ptr<Connection> m_ahead;
+    std::thread m_connecting;
 };
 
 } // namespace webshell
