@@ -141,6 +141,8 @@ private:
             m_imageLibrary,
         });
         m_screen->viewDidLoad();
+        // Each setting now lives in the one part that uses it.
+        m_settings.reset();
     }
 
     void openURLs(const std::vector<std::string>& urls)
