@@ -1,4 +1,4 @@
-// The upload benchmark's shell side: the screen's uploadImage on a photo's
+// The upload benchmark's shell side: the shell's uploadImage on a photo's
 // JPEG bytes, with the shell's JPEG codec and libsoup HTTP session, which is
 // handed the request (the main loop never runs, so nothing is sent). It prints
 //   RESULT ms=<time> growth_kib=<peak memory growth> body_bytes=<request body length>
@@ -9,8 +9,8 @@
 #include "platform/http/http_client.h"
 #include "platform/linux/http/soup_http_client.h"
 #include "platform/linux/images/jpeg_image_codec.h"
-#include "shell/view_controller.h"
-#include "tests/support/doubles/test_platform.h"
+#include "shell/photo_upload.h"
+#include "tests/support/doubles/photo_doubles.h"
 
 #include <glib.h>
 
@@ -51,32 +51,18 @@ private:
     std::unique_ptr<HttpSession> m_session;
 };
 
-class MeasuredHttpClient final : public HttpClient {
-public:
-    std::unique_ptr<HttpSession> createSession() override
-    {
-        auto session = std::make_unique<MeasuredSession>(m_client.createSession());
-        lastSession = session.get();
-        return session;
-    }
-
-    MeasuredSession* lastSession = nullptr;
-
-private:
-    SoupHttpClient m_client;
-};
-
-// The screen's surroundings: the real JPEG codec and HTTP session, doubles
+// The upload's surroundings: the real JPEG codec and HTTP session, doubles
 // for the rest.
-struct UploadPlatform : TestPlatform {
+struct UploadPlatform : PhotoDoubles {
     UploadPlatform()
     {
         imageCodecInUse = &realImageCodec;
-        httpClientInUse = &realHttpClient;
+        sessionInUse = &realSession;
     }
 
     JpegImageCodec realImageCodec;
-    MeasuredHttpClient realHttpClient;
+    SoupHttpClient realHttpClient;
+    MeasuredSession realSession { realHttpClient.createSession() };
 };
 
 } // namespace
@@ -88,8 +74,7 @@ int main(int argc, char** argv)
         return 2;
     }
     UploadPlatform platform;
-    ViewController screen(platform.environment());
-    screen.viewDidLoad();
+    PhotoUpload photos = platform.make();
 
     bench::PeakMemoryGrowth growth;
     const auto start = std::chrono::steady_clock::now();
@@ -101,11 +86,11 @@ int main(int argc, char** argv)
     }
     std::string photo(contents, size);
     g_free(contents);
-    screen.uploadImage(std::move(photo), "jpg");
+    photos.uploadImage(std::move(photo), "jpg");
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const long growthKiB = growth.kibSoFar();
 
-    const auto bodyBytes = platform.realHttpClient.lastSession->lastBodyBytes;
+    const auto bodyBytes = platform.realSession.lastBodyBytes;
     if (!bodyBytes) {
         std::fprintf(stderr, "webshell-upload-bench: no upload request was sent\n");
         return 1;

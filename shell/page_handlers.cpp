@@ -4,46 +4,29 @@
 #include "platform/app/console.h"
 #include "platform/app/log_value.h"
 #include "shell/page_json.h"
+#include "shell/photo_upload.h"
+#include "shell/quit_sequence.h"
+#include "shell/sharing.h"
 
 namespace webshell {
 
 namespace {
 
-using Action = std::function<void(const OptionalJson& data)>;
-
-void echo(const std::string& handlerName, const OptionalJson& data)
+void echo(const char* handlerName, const OptionalJson& data)
 {
-    consoleLog(handlerName + " called with data: " + formatLogValue(describe(data)));
+    consoleLog(handlerName + std::string(" called with data: ") + formatLogValue(describe(data)));
+}
+
+void echoAndAnswerWithData(
+    const char* handlerName, const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echo(handlerName, data);
+    respond(data);
 }
 
 const std::string* textOf(const OptionalJson& data)
 {
     return data && data->is_string() ? data->get_ptr<const std::string*>() : nullptr;
-}
-
-// A handler that answers the page with the very data it sent before it acts,
-// so that the answer is on its way whatever the action then does.
-PageBridge::Handler answeringFirst(std::string handlerName, Action action)
-{
-    return [handlerName = std::move(handlerName), action = std::move(action)](
-               const OptionalJson& data, PageBridge::ResponseCallback respond) {
-        echo(handlerName, data);
-        respond(data);
-        action(data);
-    };
-}
-
-Action ignoringData(std::function<void()> action)
-{
-    return [action = std::move(action)](const OptionalJson&) { action(); };
-}
-
-Action onTextOnly(std::function<void(const std::string&)> action)
-{
-    return [action = std::move(action)](const OptionalJson& data) {
-        if (const std::string* text = textOf(data))
-            action(*text);
-    };
 }
 
 // A member that is not text is written in its compact JSON form.
@@ -57,7 +40,7 @@ std::string memberText(const Json& object, const char* name)
     return describe(*member);
 }
 
-bool isInstalled(const Application& application, const OptionalJson& data)
+bool isInstalledApplication(const Application& application, const OptionalJson& data)
 {
     const OptionalJson request = readJSONText(data);
     consoleLog("收到的数据infoDic=" + formatLogValue(describe(request)));
@@ -70,32 +53,81 @@ bool isInstalled(const Application& application, const OptionalJson& data)
 
 } // namespace
 
+const std::array<PageHandlers::Entry, 7> PageHandlers::kHandlers = { {
+    { "openUrl", &PageHandlers::openUrl },
+    { "addCamera", &PageHandlers::addCamera },
+    { "openPicLibrary", &PageHandlers::openPicLibrary },
+    { "copyString", &PageHandlers::copyString },
+    { "isInstalled", &PageHandlers::isInstalled },
+    { "UMShareWithMode", &PageHandlers::UMShareWithMode },
+    { "exitApplication", &PageHandlers::exitApplication },
+} };
+
 std::string installedTestURL(const Json& request)
 {
     return memberText(request, "urlScheme") + "://" + memberText(request, "bundleName");
 }
 
-void registerPageHandlers(
-    const RegisterPageHandler& registerHandler, Application& application, PageHandlerScreen screen)
+PageHandlers::PageHandlers(Application& application, PhotoUpload& photos, Sharing& sharing, QuitSequence& quit)
+    : m_application(application)
+    , m_photos(photos)
+    , m_sharing(sharing)
+    , m_quit(quit)
 {
-    const auto registerAnsweringFirst = [&registerHandler](const std::string& name, Action action) {
-        registerHandler(name, answeringFirst(name, std::move(action)));
-    };
+}
 
-    registerAnsweringFirst("openUrl", onTextOnly([&application](const std::string& url) {
-        if (application.formsURL(url))
-            application.openURL(url);
-    }));
-    registerAnsweringFirst("addCamera", ignoringData(std::move(screen.addCamera)));
-    registerAnsweringFirst("openPicLibrary", ignoringData(std::move(screen.openPicLibrary)));
-    registerAnsweringFirst("copyString", onTextOnly(std::move(screen.copyString)));
-    // The one handler that answers with its finding instead of an echo.
-    registerHandler("isInstalled", [&application](const OptionalJson& data, PageBridge::ResponseCallback respond) {
-        echo("isInstalled", data);
-        respond(Json(isInstalled(application, data) ? "1" : "0"));
-    });
-    registerAnsweringFirst("UMShareWithMode", std::move(screen.shareWithRequestData));
-    registerAnsweringFirst("exitApplication", ignoringData(std::move(screen.exitApplication)));
+void PageHandlers::registerOn(PageBridge& bridge)
+{
+    for (const Entry& entry : kHandlers) {
+        bridge.registerHandler(entry.name,
+            [this, handler = entry.handler](
+                const OptionalJson& data, PageBridge::ResponseCallback respond) { (this->*handler)(data, respond); });
+    }
+}
+
+void PageHandlers::openUrl(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("openUrl", data, respond);
+    const std::string* url = textOf(data);
+    if (url && m_application.formsURL(*url))
+        m_application.openURL(*url);
+}
+
+void PageHandlers::addCamera(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("addCamera", data, respond);
+    m_photos.addCamera();
+}
+
+void PageHandlers::openPicLibrary(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("openPicLibrary", data, respond);
+    m_photos.openPicLibrary();
+}
+
+void PageHandlers::copyString(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("copyString", data, respond);
+    if (const std::string* text = textOf(data))
+        m_application.setPasteboardString(*text);
+}
+
+void PageHandlers::isInstalled(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echo("isInstalled", data);
+    respond(Json(isInstalledApplication(m_application, data) ? "1" : "0"));
+}
+
+void PageHandlers::UMShareWithMode(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("UMShareWithMode", data, respond);
+    m_sharing.shareWithRequestData(data);
+}
+
+void PageHandlers::exitApplication(const OptionalJson& data, const PageBridge::ResponseCallback& respond)
+{
+    echoAndAnswerWithData("exitApplication", data, respond);
+    m_quit.exitApplication();
 }
 
 } // namespace webshell

@@ -1,73 +1,63 @@
 #pragma once
 
-#include "platform/app/notification_center.h"
-#include "platform/app/window.h"
-#include "platform/http/http_client.h"
-#include "platform/images/image_picker.h"
-#include "platform/images/image_picker_delegate.h"
-#include "platform/images/photo_library.h"
-#include "platform/json/json.h"
-#include "platform/ui/web_view.h"
+#include "platform/http/web_origin.h"
+#include "platform/images/image.h"
 #include "platform/ui/web_view_delegate.h"
+#include "shell/device_registration.h"
+#include "shell/page_handlers.h"
+#include "shell/photo_upload.h"
 #include "shell/push_state_observer.h"
 #include "shell/quit_sequence.h"
 #include "shell/sharing.h"
 
-#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <vector>
 
 namespace webshell {
 
-class AdvertisingIdentifier;
-class AlertPresenter;
 class Application;
-class CredentialStore;
 class DeviceIntegrityCheck;
-class DocumentStore;
-struct HttpError;
 class HttpClient;
 class HttpSession;
-class ImageCodec;
 class ImageLibrary;
+class NotificationCenter;
 class PageBridge;
-class Preferences;
 class ProgressOverlay;
 class PushService;
 class ScreenView;
 class ShareAggregator;
+class WebView;
 class Window;
 
-// Everything of the platform that the screen talks to. Not owned.
+// Everything of the platform that the screen and its parts talk to, grouped
+// by the part that uses it. Not owned.
 struct ViewControllerEnvironment {
     ScreenView& view;
     HttpClient& httpClient;
-    CredentialStore& credentialStore;
-    Preferences& preferences;
+    // Shared by the loading, page loads and uploads.
     ProgressOverlay& overlay;
-    NotificationCenter& notificationCenter;
-    AdvertisingIdentifier& advertisingIdentifier;
     DeviceIntegrityCheck& deviceIntegrity;
     Application& application;
-    AlertPresenter& alerts;
+    WebOrigin backendOrigin;
+    // Device identity and registration; the preferences also give the push
+    // alias its user.
+    DeviceIdentityStores identity;
+    PhotoSources photos;
+    NotificationCenter& notificationCenter;
     PushService& pushService;
     ShareAggregator& shareAggregator;
-    DocumentStore& documents;
-    ImageCodec& imageCodec;
-    PhotoLibrary& photoLibrary;
-    std::function<std::unique_ptr<ImagePicker>()> makeImagePicker;
+    ImageLibrary& imageLibrary;
     // The application delegate's window, read by the quit sequence.
     std::function<Window*()> window;
-    WebOrigin backendOrigin;
-    ImageLibrary& imageLibrary;
 };
 
-// The single screen: it owns the web view, the page bridge, the image picker
-// and the HTTP session for the life of the application.
-class ViewController final : private WebViewDelegate, private ImagePickerDelegate {
+// The single screen: it owns the web view, the page bridge and the HTTP
+// session for the life of the application, and joins the parts that do the
+// work: registration, photos and upload, sharing, the push state and the quit
+// sequence. Their entry points below serve once viewDidLoad has run.
+class ViewController final : private WebViewDelegate, private DeviceRegistrationDelegate {
 public:
     explicit ViewController(ViewControllerEnvironment environment);
     ~ViewController();
@@ -79,13 +69,11 @@ public:
     void didReceiveMemoryWarning();
 
     // Device identity and registration.
-    void setupManager();
     std::string getUUID();
     void saveUUID();
     std::optional<std::string> getIDFA();
 
     // Photo capture, saving and upload.
-    void setupImagePicker();
     void addCamera();
     void openPicLibrary();
     void saveImage(const std::optional<Image>& image, const std::string& name, const std::string& fileExtension);
@@ -97,51 +85,42 @@ public:
         const std::optional<std::string>& URL, const std::optional<std::string>& content);
     void exitApplication();
 
-    // Push state.
-    void networkDidSetup(const Notification& notification);
-    void networkDidClose(const Notification& notification);
-    void networkDidRegister(const Notification& notification);
-    void networkDidLogin(const Notification& notification);
-    void networkDidReceiveMessage(const Notification& notification);
-    void serviceError(const Notification& notification);
-    void tagsAliasCallback(
-        std::int32_t resultCode, const std::optional<std::set<std::string>>& tags, const std::string& alias);
-
-    WebView* webViewForTesting() const { return _webView.get(); }
-    PageBridge* bridgeForTesting() const { return _bridge.get(); }
+    PageBridge* bridgeForTesting() const { return m_bridge.get(); }
 
 private:
+    // Steps of viewDidLoad: the HTTP session, and the photo part with its
+    // picker.
+    void setupManager();
+    void setupImagePicker();
+
     // WebViewDelegate: the web view's events, forwarded by the page bridge.
     bool shouldStartLoad(const NavigationRequest& request) override;
     void didStartLoad() override;
     void didFinishLoad() override;
     void didFailLoad(const std::string& error) override;
 
-    // ImagePickerDelegate: the end of a pick.
-    void imagePickerControllerDidCancel(ImagePicker& picker) override;
-    void imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker& picker, ImagePickerMediaInfo info) override;
+    // DeviceRegistrationDelegate: the registration's outcome.
+    void registrationDidEnd() override;
+    void registrationDidFindHomePage(const std::string& url) override;
+    void registrationDidStoreUserId(const std::string& userId) override;
 
-    std::optional<std::string> deviceIdentifierStep();
-    void sendRegistrationRequest(const std::string& deviceIdentifier);
-    void registrationDidSucceed(const OptionalJson& answer);
-    void registrationDidFail(const HttpError& error);
     void sendJailBreakFlag();
-    void registerPageHandlers();
-    void openPicker(ImagePickerSourceType sourceType, const std::string& unavailableMessage);
-    void libraryLookupDidAnswer(const std::optional<Image>& image, const std::optional<std::string>& fileName);
-    void uploadDidSucceed(const OptionalJson& answer);
-    void uploadDidFail(const HttpError& error);
+    void sendToPage(const std::string& handlerName, const Json& data);
 
     ViewControllerEnvironment m_env;
     Sharing m_sharing;
     QuitSequence m_quit;
     PushStateObserver m_push;
 
-    // Declared in this order so that they are released in the reverse one.
-    std::unique_ptr<WebView> _webView;
-    std::unique_ptr<PageBridge> _bridge;
-    std::unique_ptr<ImagePicker> _picker;
-    std::unique_ptr<HttpSession> _manager;
+    // Declared in this order so that they are released in the reverse one:
+    // the session first, so that no answer reaches a part that is gone, and
+    // the bridge before the web view it serves.
+    std::unique_ptr<WebView> m_webView;
+    std::unique_ptr<PageBridge> m_bridge;
+    std::optional<PageHandlers> m_pageHandlers;
+    std::optional<PhotoUpload> m_photos;
+    std::optional<DeviceRegistration> m_registration;
+    std::unique_ptr<HttpSession> m_manager;
 };
 
 } // namespace webshell

@@ -1,6 +1,6 @@
 // Sends arbitrary text from the page to the two handlers that read JSON out
-// of their data, "isInstalled" and "UMShareWithMode", through the screen's
-// bridge, and checks what the screen does with it against a reading of the
+// of their data, "isInstalled" and "UMShareWithMode", through the bridge they
+// are registered on, and checks what they do with it against a reading of the
 // request written here: each answers exactly once; "isInstalled" answers "1"
 // only for an object whose URL the system can open, and asks about no other
 // URL; the share goes to the target that `type` names, with the request's
@@ -8,9 +8,10 @@
 
 #include "platform/app/console.h"
 #include "platform/json/json_reader.h"
-#include "shell/view_controller.h"
+#include "shell/bridge/page_bridge.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/doubles/test_platform.h"
+#include "tests/support/doubles/fake_web_view.h"
+#include "tests/support/doubles/page_handler_doubles.h"
 #include "tests/support/page_messages.h"
 
 #include <cstddef>
@@ -23,17 +24,21 @@ using fuzz::require;
 
 namespace {
 
-struct Screen {
-    testing::TestPlatform platform;
-    ViewController screen { platform.environment() };
+const WebOrigin kOrigin { "http", "backend.test", 8080 };
 
-    Screen()
+// The handlers on a bridge whose page has loaded it.
+struct Handlers {
+    testing::PageHandlerDoubles platform;
+    testing::FakeWebView webView;
+    PageBridge bridge { webView, kOrigin };
+
+    Handlers()
     {
         setConsoleSinkForTesting([](std::string_view) {});
         platform.application.openableSchemes = { "weixin", "mqq" };
-        screen.viewDidLoad();
-        platform.webView().currentPageOrigin = testing::TestPlatform::kOrigin;
-        platform.webView().delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
+        platform.handlers.registerOn(bridge);
+        webView.currentPageOrigin = kOrigin;
+        webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
     }
 };
 
@@ -68,9 +73,9 @@ std::string expectedTarget(const std::optional<Json>& request)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Screen screen;
-    auto& platform = screen.platform;
-    auto& webView = platform.webView();
+    static Handlers handlers;
+    auto& platform = handlers.platform;
+    auto& webView = handlers.webView;
 
     // The page sends the text as the data of both requests; what the shell
     // reads is the text after the page's JSON, with bytes that are not UTF-8
@@ -88,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     webView.evaluatedScripts.clear();
     webView.pendingEvaluations.clear();
     webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
-    require(webView.completeEvaluationOf("ShellBridge._fetchQueue()", fetched), "the screen fetches the queue");
+    require(webView.completeEvaluationOf("ShellBridge._fetchQueue()", fetched), "the bridge fetches the queue");
 
     const std::vector<Json> answers = testing::deliveredMessages(webView);
     require(answers.size() == 2, "each request is answered exactly once");

@@ -5,9 +5,9 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/images/jpeg_image_codec.h"
 #include "platform/linux/storage/file_document_store.h"
-#include "shell/view_controller.h"
+#include "shell/photo_upload.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/doubles/test_platform.h"
+#include "tests/support/doubles/photo_doubles.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/form_fields.h"
 #include "tests/support/temporary_directory.h"
@@ -113,11 +113,10 @@ TEST(DocumentsNotWritable, PictureJustPickedIsUploadedThoughItCannotBeStored)
     const std::string directory = root / "Documents";
     FileDocumentStore store(directory);
     JpegImageCodec codec;
-    testing::TestPlatform platform;
+    testing::PhotoDoubles platform;
     platform.documentsInUse = &store;
     platform.imageCodecInUse = &codec;
-    ViewController screen(platform.environment());
-    screen.viewDidLoad();
+    PhotoUpload photos = platform.make();
 
     const std::string path = directory + "/temp.jpg";
     const auto earlier = codec.JPEGRepresentation(solid(255, 0, 0), 1.0);
@@ -126,16 +125,16 @@ TEST(DocumentsNotWritable, PictureJustPickedIsUploadedThoughItCannotBeStored)
     {
         NoNewBytes full;
         ASSERT_TRUE(full.applied());
-        screen.saveImage(solid(0, 0, 255), "temp.jpg", "jpg");
+        photos.saveImage(solid(0, 0, 255), "temp.jpg", "jpg");
     }
 
     EXPECT_FALSE(console.contains("filePath=" + path));
     EXPECT_EQ(testing::fileContents(path), *earlier);
     EXPECT_EQ(entries(directory), std::vector<std::string> { "temp.jpg" });
-    const auto& requests = platform.session().requests;
-    ASSERT_EQ(requests.size(), 2u);
+    const auto& requests = platform.session.requests;
+    ASSERT_EQ(requests.size(), 1u);
     gsize length = 0;
-    GUnique<guchar> sent(g_base64_decode(testing::formFields(requests[1].body).at("img_path").c_str(), &length));
+    GUnique<guchar> sent(g_base64_decode(testing::formFields(requests[0].body).at("img_path").c_str(), &length));
     const auto uploaded = codec.decodeImage(std::string(reinterpret_cast<const char*>(sent.get()), length));
     ASSERT_TRUE(uploaded);
     EXPECT_LT(uploaded->rgb[0], 10);

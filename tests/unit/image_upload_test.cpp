@@ -1,9 +1,8 @@
 #include "platform/http/base64.h"
-#include "shell/view_controller.h"
+#include "shell/photo_upload.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/doubles/test_platform.h"
+#include "tests/support/doubles/photo_doubles.h"
 #include "tests/support/form_fields.h"
-#include "tests/support/page_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +10,12 @@ namespace webshell {
 namespace {
 
 using testing::ConsoleCapture;
-using testing::deliveredMessages;
 using testing::FakeHttpSession;
 using testing::formFields;
-using testing::TestPlatform;
+using testing::PhotoDoubles;
 
 const std::string kStoredPath = "/documents/temp.jpg";
-const std::string kUploadURL = std::string(TestPlatform::kBaseURL) + "MyInfo/iosUploadImg";
+const std::string kUploadURL = PhotoDoubles::kUploadURL;
 
 std::string base64(const std::string& bytes)
 {
@@ -26,47 +24,28 @@ std::string base64(const std::string& bytes)
     return text;
 }
 
-// The home page loads the bridge script, so that messages reach it at once.
-void pageLoadsBridge(TestPlatform& platform)
-{
-    auto& webView = platform.webView();
-    webView.currentPageOrigin = TestPlatform::kOrigin;
-    webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
-}
-
-// The messages after the device-integrity flag.
-std::vector<Json> pageMessagesAfterFlag(const TestPlatform& platform)
-{
-    auto messages = deliveredMessages(*platform.view.lastWebView);
-    EXPECT_FALSE(messages.empty());
-    return messages.empty() ? messages : std::vector<Json>(messages.begin() + 1, messages.end());
-}
-
 class ImageUpload : public ::testing::Test {
 protected:
-    void SetUp() override { screen.viewDidLoad(); }
-
     // Uploads the bytes; the one request that it sends.
     const FakeHttpSession::Request& upload(const std::string& bytes, const std::string& extension = "jpg")
     {
-        screen.uploadImage(bytes, extension);
-        EXPECT_EQ(platform.session().requests.size(), 2u);
-        return platform.session().requests.back();
+        photos.uploadImage(bytes, extension);
+        EXPECT_EQ(platform.session.requests.size(), 1u);
+        return platform.session.requests.back();
     }
 
     ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen { platform.environment() };
+    PhotoDoubles platform;
+    PhotoUpload photos { platform.make() };
 };
 
 TEST_F(ImageUpload, SavingWritesFullQualityJPEGAndUploadsIt)
 {
-    screen.saveImage(Image { 3, 1, std::vector<std::uint8_t>(9) }, "temp.jpg", "jpg");
+    photos.saveImage(Image { 3, 1, std::vector<std::uint8_t>(9) }, "temp.jpg", "jpg");
     EXPECT_EQ(platform.documents.files.at(kStoredPath), "JPEG(3x1@1.000000)");
     EXPECT_EQ(console.lines,
-        (std::vector<std::string> { "UUID=" + console.lines.at(0).substr(5), "filePath=" + kStoredPath,
-            "imageFileName=temp.jpg", "fileSize=0.018000" }));
-    const auto& request = platform.session().requests.back();
+        (std::vector<std::string> { "filePath=" + kStoredPath, "imageFileName=temp.jpg", "fileSize=0.018000" }));
+    const auto& request = platform.session.requests.back();
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.url, kUploadURL);
     EXPECT_EQ(formFields(request.body).at("img_path"), base64("JPEG(3x1@1.000000)"));
@@ -94,7 +73,7 @@ TEST_F(ImageUpload, BodyIsBuiltToTheByte)
                   "AQID/w==\r\n--"
                 + boundary + "--\r\n");
         EXPECT_EQ(request.body.bytes.size(), 196 + extension.size() + 8);
-        platform.session().requests.pop_back();
+        platform.session.requests.pop_back();
     }
 }
 
@@ -111,14 +90,13 @@ TEST_F(ImageUpload, OnlyPicturesAboveFiveHundredKilobytesAreReencoded)
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
         const std::string picture(c.bytes, 's');
 
         s.uploadImage(picture, "jpg");
         EXPECT_TRUE(capture.contains(c.logged)) << c.bytes;
-        const std::string sent = formFields(p.session().requests.back().body).at("img_path");
+        const std::string sent = formFields(p.session.requests.back().body).at("img_path");
         if (c.reencoded) {
             EXPECT_EQ(p.imageCodec.decoded, std::vector<std::size_t> { c.bytes });
             EXPECT_EQ(sent, base64("JPEG(4x3@0.300000)"));
@@ -139,13 +117,12 @@ TEST_F(ImageUpload, NothingToSendShowsTheErrorAndSendsNoRequest)
     } cases[]
         = { { "no picture", std::nullopt, false }, { "undecodable large picture", std::string(600'000, 'x'), true } };
     for (const auto& c : cases) {
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
         p.imageCodec.decodeFails = c.decodeFails;
 
         s.uploadImage(c.picture, "jpg");
-        EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
+        EXPECT_TRUE(p.session.requests.empty()) << c.name;
         EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
     }
 }
@@ -167,9 +144,8 @@ TEST_F(ImageUpload, PictureJustPickedIsUploadedWhetherOrNotItIsStored)
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
         p.documents.writeFails = c.writeFails;
         if (c.earlierFile)
             p.documents.files[kStoredPath] = *c.earlierFile;
@@ -184,11 +160,11 @@ TEST_F(ImageUpload, PictureJustPickedIsUploadedWhetherOrNotItIsStored)
                 << c.name;
         }
         if (c.sent) {
-            ASSERT_EQ(p.session().requests.size(), 2u) << c.name;
-            EXPECT_EQ(formFields(p.session().requests[1].body).at("img_path"), *c.sent) << c.name;
+            ASSERT_EQ(p.session.requests.size(), 1u) << c.name;
+            EXPECT_EQ(formFields(p.session.requests[0].body).at("img_path"), *c.sent) << c.name;
             EXPECT_EQ(p.overlay.calls.back(), "show:上传中") << c.name;
         } else {
-            EXPECT_EQ(p.session().requests.size(), 1u) << c.name;
+            EXPECT_TRUE(p.session.requests.empty()) << c.name;
             EXPECT_EQ(p.overlay.calls.back(), "error:上传图片失败！") << c.name;
         }
     }
@@ -212,44 +188,32 @@ TEST_F(ImageUpload, SuccessHandsTheAnswersValueToThePageAsItIs)
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
-        pageLoadsBridge(p);
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
         s.uploadImage("bytes", "jpg");
         const std::size_t linesBefore = capture.lines.size();
 
-        p.session().succeed(1, c.answer);
+        p.session.succeed(0, c.answer);
         EXPECT_EQ(p.overlay.calls.back(), "dismiss");
         EXPECT_EQ(std::vector<std::string>(capture.lines.begin() + linesBefore, capture.lines.end()),
             (std::vector<std::string> { describe(c.answer), c.loggedValue }));
-        const auto messages = pageMessagesAfterFlag(p);
         if (!c.imageURL) {
-            EXPECT_TRUE(messages.empty()) << describe(c.answer);
+            EXPECT_TRUE(p.sentToPage.empty()) << describe(c.answer);
             continue;
         }
-        ASSERT_EQ(messages.size(), 1u) << describe(c.answer);
-        EXPECT_EQ(messages[0],
-            (Json { { "handlerName", "sendImageURL" }, { "data", { { "imageURL", *c.imageURL } } },
-                { "callbackId", "native_cb_2" } }));
-
-        // The page's answer is only logged.
-        auto& webView = p.webView();
-        webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
-        ASSERT_TRUE(webView.completeEvaluationOf(
-            "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
-        EXPECT_EQ(capture.lines.back(), R"(page answered: "shown")");
+        ASSERT_EQ(p.sentToPage.size(), 1u) << describe(c.answer);
+        EXPECT_EQ(p.sentToPage[0].first, "sendImageURL");
+        EXPECT_EQ(p.sentToPage[0].second, (Json { { "imageURL", *c.imageURL } }));
     }
 }
 
 TEST_F(ImageUpload, FailureLogsTheErrorAndShowsIt)
 {
     upload("bytes");
-    pageLoadsBridge(platform);
-    platform.session().fail(1, "Request failed: not found (404)");
+    platform.session.fail(0, "Request failed: not found (404)");
     EXPECT_TRUE(console.contains("Request failed: not found (404)"));
     EXPECT_EQ(platform.overlay.calls.back(), "error:上传图片失败！");
-    EXPECT_TRUE(pageMessagesAfterFlag(platform).empty());
+    EXPECT_TRUE(platform.sentToPage.empty());
 }
 
 } // namespace

@@ -1,54 +1,51 @@
 #include "platform/app/console.h"
+#include "shell/bridge/page_bridge.h"
 #include "shell/page_handlers.h"
-#include "tests/support/doubles/fake_services.h"
+#include "tests/support/console_capture.h"
+#include "tests/support/doubles/fake_web_view.h"
+#include "tests/support/doubles/page_handler_doubles.h"
+#include "tests/support/page_messages.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace webshell {
 namespace {
 
-using testing::FakeApplication;
+using testing::PageHandlerDoubles;
+using Lines = std::vector<std::string>;
 
-// Calls the registered handlers as the bridge would and writes everything
-// they do, console lines included, into one timeline.
-class PageHandlers : public ::testing::Test {
+// Calls the handlers as the bridge does and writes the console lines and the
+// answers into one timeline.
+class PageHandlerCalls : public ::testing::Test {
 protected:
-    PageHandlers()
+    PageHandlerCalls()
     {
         setConsoleSinkForTesting([this](std::string_view line) { timeline.push_back("log:" + std::string(line)); });
-        registerPageHandlers(
-            [this](const std::string& name, PageBridge::Handler handler) {
-                registrationOrder.push_back(name);
-                handlers[name] = std::move(handler);
-            },
-            application,
-            PageHandlerScreen {
-                [this] { timeline.push_back("addCamera"); },
-                [this] { timeline.push_back("openPicLibrary"); },
-                [this](const std::string& text) { timeline.push_back("copyString:" + text); },
-                [this](const OptionalJson& data) { timeline.push_back("share:" + describe(data)); },
-                [this] { timeline.push_back("exitApplication"); },
-            });
     }
-    ~PageHandlers() override { setConsoleSinkForTesting({}); }
+    ~PageHandlerCalls() override { setConsoleSinkForTesting({}); }
 
     void call(const std::string& name, const OptionalJson& data)
     {
-        handlers.at(name)(data, [this](const OptionalJson& answer) {
-            timeline.push_back("answer:" + describe(answer));
-            applicationCallsAtAnswer.push_back(application.calls.size());
-        });
+        for (const auto& entry : PageHandlers::kHandlers) {
+            if (entry.name != name)
+                continue;
+            (platform.handlers.*entry.handler)(data, [this](const OptionalJson& answer) {
+                timeline.push_back("answer:" + describe(answer));
+                effectsAtAnswer.push_back(platform.effects().size());
+            });
+            return;
+        }
+        FAIL() << "no handler " << name;
     }
 
-    FakeApplication application;
-    std::vector<std::string> registrationOrder;
-    std::map<std::string, PageBridge::Handler> handlers;
-    std::vector<std::string> timeline;
-    std::vector<std::size_t> applicationCallsAtAnswer;
+    PageHandlerDoubles platform;
+    Lines timeline;
+    std::vector<std::size_t> effectsAtAnswer;
 };
 
 const std::vector<OptionalJson> kDataKinds = {
@@ -64,64 +61,72 @@ const std::vector<OptionalJson> kDataKinds = {
     Json("it's \"quoted\"\nand 换行"),
 };
 
-TEST_F(PageHandlers, AreRegisteredOnceInTheirOrder)
+TEST_F(PageHandlerCalls, AreRegisteredOnceInTheirOrder)
 {
-    EXPECT_EQ(registrationOrder,
-        (std::vector<std::string> { "openUrl", "addCamera", "openPicLibrary", "copyString", "isInstalled",
-            "UMShareWithMode", "exitApplication" }));
+    Lines names;
+    for (const auto& entry : PageHandlers::kHandlers)
+        names.push_back(entry.name);
+    EXPECT_EQ(names,
+        (Lines { "openUrl", "addCamera", "openPicLibrary", "copyString", "isInstalled", "UMShareWithMode",
+            "exitApplication" }));
 }
 
-TEST_F(PageHandlers, EchoThenAnswerWithTheVeryDataThenAct)
+TEST_F(PageHandlerCalls, EchoThenAnswerWithTheVeryDataThenAct)
 {
     struct Case {
         const char* handler;
-        // The screen operation the handler hands over to, for the data.
-        std::function<std::vector<std::string>(const OptionalJson&)> action;
+        // What the part that the handler hands over to does, for the data.
+        std::function<Lines(const OptionalJson&)> action;
     };
     const auto text = [](const OptionalJson& data) { return data && data->is_string(); };
     const Case cases[] = {
-        { "openUrl", [](const OptionalJson&) { return std::vector<std::string> {}; } },
-        { "addCamera", [](const OptionalJson&) { return std::vector<std::string> { "addCamera" }; } },
-        { "openPicLibrary", [](const OptionalJson&) { return std::vector<std::string> { "openPicLibrary" }; } },
+        { "openUrl",
+            [](const OptionalJson& data) {
+                return data == Json("http://example.com/path?q=1") ? Lines { "openURL:http://example.com/path?q=1" }
+                                                                   : Lines {};
+            } },
+        { "addCamera", [](const OptionalJson&) { return Lines { "picker:present" }; } },
+        { "openPicLibrary", [](const OptionalJson&) { return Lines { "picker:present" }; } },
         { "copyString",
             [&](const OptionalJson& data) {
-                return text(data) ? std::vector<std::string> { "copyString:" + data->get<std::string>() }
-                                  : std::vector<std::string> {};
+                return text(data) ? Lines { "pasteboard:" + data->get<std::string>() } : Lines {};
             } },
-        { "UMShareWithMode",
-            [](const OptionalJson& data) { return std::vector<std::string> { "share:" + describe(data) }; } },
-        { "exitApplication", [](const OptionalJson&) { return std::vector<std::string> { "exitApplication" }; } },
+        { "UMShareWithMode", [](const OptionalJson&) { return Lines { "share" }; } },
+        { "exitApplication", [](const OptionalJson&) { return Lines { "fade" }; } },
     };
     for (const auto& c : cases) {
         for (const auto& data : kDataKinds) {
             SCOPED_TRACE(std::string(c.handler) + " with " + describe(data));
             timeline.clear();
-            application.calls.clear();
-            applicationCallsAtAnswer.clear();
+            platform.clearEffects();
+            effectsAtAnswer.clear();
 
             call(c.handler, data);
 
-            std::vector<std::string> expected
-                = { "log:" + std::string(c.handler) + " called with data: " + describe(data),
-                      "answer:" + describe(data) };
-            for (auto& action : c.action(data))
-                expected.push_back(action);
-            EXPECT_EQ(timeline, expected);
-            EXPECT_EQ(applicationCallsAtAnswer, std::vector<std::size_t> { 0 });
+            // Only the share writes lines of its own, after the answer.
+            const Lines echoAndAnswer = { "log:" + std::string(c.handler) + " called with data: " + describe(data),
+                "answer:" + describe(data) };
+            ASSERT_GE(timeline.size(), 2u);
+            EXPECT_EQ(Lines(timeline.begin(), timeline.begin() + 2), echoAndAnswer);
+            if (c.handler != std::string("UMShareWithMode")) {
+                EXPECT_EQ(timeline.size(), 2u);
+            }
+            EXPECT_EQ(effectsAtAnswer, std::vector<std::size_t> { 0 });
+            EXPECT_EQ(platform.effects(), c.action(data));
         }
     }
 }
 
-TEST_F(PageHandlers, OpenUrlOpensOnlyTextThatFormsAURL)
+TEST_F(PageHandlerCalls, OpenUrlOpensOnlyTextThatFormsAURL)
 {
     for (const auto& data : kDataKinds)
         call("openUrl", data);
-    EXPECT_EQ(application.calls, std::vector<std::string> { "openURL:http://example.com/path?q=1" });
+    EXPECT_EQ(platform.application.calls, std::vector<std::string> { "openURL:http://example.com/path?q=1" });
 }
 
-TEST_F(PageHandlers, IsInstalledAnswersOnceAfterItsTest)
+TEST_F(PageHandlerCalls, IsInstalledAnswersOnceAfterItsTest)
 {
-    application.openableSchemes = { "weixin" };
+    platform.application.openableSchemes = { "weixin" };
     struct Case {
         OptionalJson data;
         std::string read; // what the "infoDic" line shows
@@ -153,14 +158,14 @@ TEST_F(PageHandlers, IsInstalledAnswersOnceAfterItsTest)
     for (const auto& c : cases) {
         SCOPED_TRACE(describe(c.data));
         timeline.clear();
-        application.canOpenQueries.clear();
+        platform.application.canOpenQueries.clear();
 
         call("isInstalled", c.data);
 
         EXPECT_EQ(timeline,
             (std::vector<std::string> { "log:isInstalled called with data: " + describe(c.data),
                 "log:收到的数据infoDic=" + c.read, "answer:" + c.answer }));
-        EXPECT_EQ(application.canOpenQueries, c.tested);
+        EXPECT_EQ(platform.application.canOpenQueries, c.tested);
     }
 }
 
@@ -170,6 +175,74 @@ TEST(InstalledTestURL, JoinsSchemeAndBundleName)
     EXPECT_EQ(installedTestURL(Json::object()), "(null)://(null)");
     EXPECT_EQ(installedTestURL(Json { { "urlScheme", true }, { "bundleName", Json { { "a", nullptr } } } }),
         R"(true://{"a":null})");
+}
+
+// The handlers registered on a bridge whose page has loaded it.
+class PageHandlersOnTheBridge : public ::testing::Test {
+protected:
+    PageHandlersOnTheBridge()
+    {
+        platform.handlers.registerOn(bridge);
+        webView.currentPageOrigin = kOrigin;
+        webView.delegate->shouldStartLoad({ "shellbridge://__BRIDGE_LOADED__", NavigationType::Other });
+    }
+
+    // The page sends its queued requests; returns the answers it receives.
+    std::vector<Json> pageSends(const Json& requests)
+    {
+        const std::size_t delivered = testing::deliveredMessages(webView).size();
+        webView.delegate->shouldStartLoad({ "shellbridge://__QUEUE_MESSAGE__", NavigationType::Other });
+        EXPECT_TRUE(webView.completeEvaluationOf("ShellBridge._fetchQueue()", requests.dump()));
+        const auto messages = testing::deliveredMessages(webView);
+        return { messages.begin() + delivered, messages.end() };
+    }
+
+    static Json request(const std::string& name, const Json& data, const std::string& callbackId)
+    {
+        return Json { { "handlerName", name }, { "data", data }, { "callbackId", callbackId } };
+    }
+    static Json answer(const std::string& callbackId, const Json& data)
+    {
+        return Json { { "responseId", callbackId }, { "responseData", data } };
+    }
+
+    static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
+    testing::ConsoleCapture console;
+    PageHandlerDoubles platform;
+    testing::FakeWebView webView;
+    PageBridge bridge { webView, kOrigin };
+};
+
+TEST_F(PageHandlersOnTheBridge, PageReachesTheWorkThroughTheBridge)
+{
+    platform.application.openableSchemes = { "weixin" };
+    const auto answers = pageSends(Json::array({
+        request("copyString", "复制", "cb_1_1"),
+        request("isInstalled", R"({"urlScheme":"weixin","bundleName":"x"})", "cb_2_1"),
+        request("openUrl", "weixin://open", "cb_3_1"),
+        request("addCamera", "camera", "cb_4_1"),
+        request("openPicLibrary", "library", "cb_5_1"),
+        request("UMShareWithMode", R"({"type":"UMShareToSina","content":"c"})", "cb_6_1"),
+        request("exitApplication", { { "a", 1 } }, "cb_7_1"),
+    }));
+
+    EXPECT_EQ(answers,
+        (std::vector<Json> { answer("cb_1_1", "复制"), answer("cb_2_1", "1"), answer("cb_3_1", "weixin://open"),
+            answer("cb_4_1", "camera"), answer("cb_5_1", "library"),
+            answer("cb_6_1", R"({"type":"UMShareToSina","content":"c"})"), answer("cb_7_1", { { "a", 1 } }) }));
+    EXPECT_EQ(platform.effects(),
+        (Lines { "pasteboard:复制", "openURL:weixin://open", "picker:present", "picker:present", "share", "fade" }));
+    EXPECT_EQ(platform.photoDoubles.picker->source, ImagePickerSourceType::PhotoLibrary);
+    ASSERT_EQ(platform.window.fadeDurations, std::vector<double> { 1.0 });
+    platform.window.completions[0](false);
+    EXPECT_EQ(platform.application.calls.back(), "quit:0");
+}
+
+TEST_F(PageHandlersOnTheBridge, AbsentDataIsAnsweredWithNull)
+{
+    const auto answers = pageSends(Json::array({ { { "handlerName", "copyString" }, { "callbackId", "cb_1_1" } } }));
+    EXPECT_EQ(answers, std::vector<Json> { answer("cb_1_1", nullptr) });
+    EXPECT_TRUE(platform.application.calls.empty());
 }
 
 } // namespace

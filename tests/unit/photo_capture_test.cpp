@@ -1,8 +1,8 @@
 #include "platform/images/image_picker_delegate.h"
 #include "platform/images/photo_library.h"
-#include "shell/view_controller.h"
+#include "shell/photo_upload.h"
 #include "tests/support/console_capture.h"
-#include "tests/support/doubles/test_platform.h"
+#include "tests/support/doubles/photo_doubles.h"
 #include "tests/support/form_fields.h"
 
 #include <gtest/gtest.h>
@@ -13,42 +13,30 @@ namespace {
 using testing::ConsoleCapture;
 using testing::FakeImagePicker;
 using testing::formFields;
-using testing::TestPlatform;
+using testing::PhotoDoubles;
 
 const Image kEditedImage { 2, 2, std::vector<std::uint8_t>(12, 200) };
 const std::string kReference = "file:///home/user/Pictures/IMG_0001.JPG";
 
 class PhotoCapture : public ::testing::Test {
 protected:
-    void SetUp() override { screen.viewDidLoad(); }
-
-    FakeImagePicker& picker() { return *platform.lastPicker; }
+    FakeImagePicker& picker() { return *platform.picker; }
     ImagePickerDelegate& delegate() { return *picker().delegate; }
     void finishPick(std::optional<Image> image, std::optional<std::string> reference = std::nullopt)
     {
         delegate().imagePickerControllerDidFinishPickingMediaWithInfo(
             picker(), { std::move(image), std::move(reference) });
     }
-    // Uploads come after the registration request.
-    std::vector<testing::FakeHttpSession::Request> uploads()
-    {
-        auto& requests = platform.session().requests;
-        std::vector<testing::FakeHttpSession::Request> posts;
-        for (auto& request : requests) {
-            if (request.method == "POST")
-                posts.push_back(request);
-        }
-        return posts;
-    }
+    const std::vector<testing::FakeHttpSession::Request>& uploads() { return platform.session.requests; }
 
     ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen { platform.environment() };
+    PhotoDoubles platform;
+    PhotoUpload photos { platform.make() };
 };
 
-TEST_F(PhotoCapture, StartUpMakesOnePickerWithEditing)
+TEST_F(PhotoCapture, MakesOnePickerWithEditing)
 {
-    ASSERT_NE(platform.lastPicker, nullptr);
+    ASSERT_NE(platform.picker, nullptr);
     EXPECT_TRUE(picker().allowsEditing);
     EXPECT_NE(picker().delegate, nullptr);
     EXPECT_TRUE(picker().calls.empty());
@@ -57,40 +45,39 @@ TEST_F(PhotoCapture, StartUpMakesOnePickerWithEditing)
 TEST_F(PhotoCapture, UnavailableSourceShowsAnAlertAndPresentsNothing)
 {
     struct {
-        void (ViewController::*open)();
+        void (PhotoUpload::*open)();
         bool cameraAvailable;
         bool libraryAvailable;
         const char* message;
     } cases[] = {
-        { &ViewController::addCamera, false, true, "你没有摄像头" },
-        { &ViewController::openPicLibrary, true, false, "你没有相册" },
+        { &PhotoUpload::addCamera, false, true, "你没有摄像头" },
+        { &PhotoUpload::openPicLibrary, true, false, "你没有相册" },
     };
     for (const auto& c : cases) {
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
-        p.lastPicker->cameraAvailable = c.cameraAvailable;
-        p.lastPicker->libraryAvailable = c.libraryAvailable;
-        p.lastPicker->source = c.cameraAvailable ? ImagePickerSourceType::PhotoLibrary : ImagePickerSourceType::Camera;
-        const auto sourceBefore = p.lastPicker->source;
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
+        p.picker->cameraAvailable = c.cameraAvailable;
+        p.picker->libraryAvailable = c.libraryAvailable;
+        p.picker->source = c.cameraAvailable ? ImagePickerSourceType::PhotoLibrary : ImagePickerSourceType::Camera;
+        const auto sourceBefore = p.picker->source;
 
         (s.*c.open)();
         ASSERT_EQ(p.alerts.alerts.size(), 1u) << c.message;
         EXPECT_EQ(p.alerts.alerts[0].title, "Error");
         EXPECT_EQ(p.alerts.alerts[0].message, c.message);
         EXPECT_EQ(p.alerts.alerts[0].cancelButtonTitle, "Drat!");
-        EXPECT_TRUE(p.lastPicker->calls.empty()) << c.message;
-        EXPECT_EQ(p.lastPicker->source, sourceBefore) << c.message;
+        EXPECT_TRUE(p.picker->calls.empty()) << c.message;
+        EXPECT_EQ(p.picker->source, sourceBefore) << c.message;
     }
 }
 
 TEST_F(PhotoCapture, EachRequestOpensTheSourceItAsksFor)
 {
-    screen.openPicLibrary();
+    photos.openPicLibrary();
     EXPECT_EQ(picker().source, ImagePickerSourceType::PhotoLibrary);
-    screen.addCamera();
+    photos.addCamera();
     EXPECT_EQ(picker().source, ImagePickerSourceType::Camera);
-    screen.openPicLibrary();
+    photos.openPicLibrary();
     EXPECT_EQ(picker().source, ImagePickerSourceType::PhotoLibrary);
     EXPECT_EQ(picker().calls, (std::vector<std::string> { "present", "present", "present" }));
     EXPECT_TRUE(platform.alerts.alerts.empty());
@@ -98,7 +85,7 @@ TEST_F(PhotoCapture, EachRequestOpensTheSourceItAsksFor)
 
 TEST_F(PhotoCapture, CameraPictureIsStoredAndUploadedBeforeThePickerGoes)
 {
-    screen.addCamera();
+    photos.addCamera();
     bool storedAndSentAtDismissal = false;
     picker().onDismiss = [&] {
         storedAndSentAtDismissal = platform.documents.files.count("/documents/temp.jpg") && uploads().size() == 1;
@@ -129,11 +116,10 @@ TEST_F(PhotoCapture, LibraryPictureIsNamedAfterItsFileOnceTheLibraryAnswers)
     };
     for (const auto& c : cases) {
         ConsoleCapture capture;
-        TestPlatform p;
-        ViewController s(p.environment());
-        s.viewDidLoad();
+        PhotoDoubles p;
+        PhotoUpload s = p.make();
         s.openPicLibrary();
-        auto& picker = *p.lastPicker;
+        auto& picker = *p.picker;
         picker.onDismiss = [&] { EXPECT_TRUE(p.documents.files.empty()) << c.fileName; };
         picker.delegate->imagePickerControllerDidFinishPickingMediaWithInfo(picker, { kEditedImage, kReference });
         EXPECT_EQ(picker.calls.back(), "dismiss");
@@ -145,7 +131,8 @@ TEST_F(PhotoCapture, LibraryPictureIsNamedAfterItsFileOnceTheLibraryAnswers)
             (std::map<std::string, std::string> {
                 { std::string("/documents/") + c.storedName, "JPEG(2x2@1.000000)" } }))
             << c.fileName;
-        const auto& request = p.session().requests.back();
+        ASSERT_EQ(p.session.requests.size(), 1u) << c.fileName;
+        const auto& request = p.session.requests.back();
         EXPECT_EQ(request.method, "POST");
         EXPECT_EQ(formFields(request.body).at("extension"), c.extension) << c.fileName;
     }
@@ -153,7 +140,7 @@ TEST_F(PhotoCapture, LibraryPictureIsNamedAfterItsFileOnceTheLibraryAnswers)
 
 TEST_F(PhotoCapture, LibraryPickWithoutAFileNameEndsAtDismissal)
 {
-    screen.openPicLibrary();
+    photos.openPicLibrary();
     finishPick(kEditedImage, kReference);
     platform.photoLibrary.pending.at(0)(std::nullopt);
 
@@ -164,12 +151,12 @@ TEST_F(PhotoCapture, LibraryPickWithoutAFileNameEndsAtDismissal)
     EXPECT_EQ(platform.photoLibrary.lookups.size(), 1u);
     EXPECT_TRUE(platform.documents.files.empty());
     EXPECT_TRUE(uploads().empty());
-    EXPECT_EQ(platform.overlay.calls.back(), "show:正在加载。。。");
+    EXPECT_TRUE(platform.overlay.calls.empty());
 }
 
 TEST_F(PhotoCapture, CancelOnlyDismisses)
 {
-    screen.addCamera();
+    photos.addCamera();
     delegate().imagePickerControllerDidCancel(picker());
     EXPECT_EQ(picker().calls, (std::vector<std::string> { "present", "dismiss" }));
     EXPECT_TRUE(platform.documents.files.empty());
@@ -178,7 +165,7 @@ TEST_F(PhotoCapture, CancelOnlyDismisses)
 
 TEST_F(PhotoCapture, PickWithoutAnEditedPictureUploadsNothing)
 {
-    screen.addCamera();
+    photos.addCamera();
     finishPick(std::nullopt);
     EXPECT_TRUE(console.contains("imageFileName=temp.jpg"));
     EXPECT_TRUE(uploads().empty());

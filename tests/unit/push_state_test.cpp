@@ -1,10 +1,8 @@
 #include "platform/push/push_service.h"
 #include "shell/push_state_observer.h"
-#include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/fake_services.h"
 #include "tests/support/doubles/fake_storage.h"
-#include "tests/support/doubles/test_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +12,6 @@ namespace webshell {
 namespace {
 
 using testing::ConsoleCapture;
-using testing::TestPlatform;
 using Lines = std::vector<std::string>;
 
 Lines aliasRequestsOf(const testing::FakePushService& pushService)
@@ -136,7 +133,8 @@ TEST_F(PushState, EveryLoginSendsTheAliasStoredAtThatMoment)
     EXPECT_EQ(aliasRequests(), (Lines { "pmr_tag_12345", "pmr_tag_678" }));
 }
 
-// What reaches the screen, in the order the main loop delivers it.
+// What reaches the observer, in the order the main loop delivers it. A
+// registration that fails tells it nothing.
 enum class Event { Login, Close, RegisteredAs123, RegistrationFails };
 
 TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
@@ -159,12 +157,12 @@ TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
         { "no push registration id", std::nullopt, std::nullopt, { Login, RegisteredAs123 }, {} },
     };
     for (const auto& c : cases) {
-        TestPlatform platform;
+        PushDoubles platform;
         platform.pushService.registrationId = c.registrationId;
         if (c.storedUser)
             platform.preferences.values["user"] = *c.storedUser;
-        ViewController screen(platform.environment());
-        screen.viewDidLoad();
+        PushStateObserver observer(platform.notificationCenter, platform.pushService, platform.preferences);
+        observer.observePushNotifications();
         for (const Event event : c.events) {
             switch (event) {
             case Login:
@@ -174,10 +172,10 @@ TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
                 platform.notificationCenter.post(Notification { kPushNetworkDidCloseNotification, std::nullopt });
                 break;
             case RegisteredAs123:
-                platform.session().succeed(0, Json { { "status", 1 }, { "result", "123" } });
+                platform.preferences.setObject("123", "user");
+                observer.registrationDidStoreUserId("123");
                 break;
             case RegistrationFails:
-                platform.session().fail(0);
                 break;
             }
         }
@@ -186,7 +184,7 @@ TEST(PushAlias, FollowsTheUserThatRegistrationStoresWhileLoggedIn)
         if (aliases != c.aliases)
             continue;
 
-        // Every request reports to the screen's one result callback.
+        // Every request reports to the observer's one result callback.
         ConsoleCapture console;
         Lines resultLines;
         for (std::size_t i = 0; i < c.aliases.size(); ++i) {

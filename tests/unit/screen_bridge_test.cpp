@@ -18,7 +18,17 @@ NavigationRequest signal(const char* url)
     return NavigationRequest { url, NavigationType::Other };
 }
 
-TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextFlag)
+// The screen once it has loaded.
+class ScreenBridge : public ::testing::Test {
+protected:
+    ScreenBridge() { screen.viewDidLoad(); }
+
+    ConsoleCapture console;
+    TestPlatform platform;
+    ViewController screen { platform.environment() };
+};
+
+TEST_F(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextFlag)
 {
     for (const bool compromised : { true, false }) {
         ConsoleCapture console;
@@ -48,12 +58,8 @@ TEST(ScreenBridge, IntegrityFlagIsTheFirstMessageWithTheFirstCallbackIdAndATextF
     }
 }
 
-TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
+TEST_F(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
 {
-    ConsoleCapture console;
-    TestPlatform platform;
-    ViewController screen(platform.environment());
-    screen.viewDidLoad();
     auto& webView = platform.webView();
     ASSERT_NE(webView.delegate, nullptr);
 
@@ -68,6 +74,28 @@ TEST(ScreenBridge, ScreenAnswersNavigationAndLoadEventsThroughTheBridge)
     webView.delegate->didStartLoad();
     webView.delegate->didFailLoad("offline");
     EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show", "dismiss", "show", "dismiss" }));
+}
+
+// An upload's image URL goes out through the bridge after the flag, and the
+// page's answer is only logged.
+TEST_F(ScreenBridge, UploadedImageURLReachesThePageAndItsAnswerIsLogged)
+{
+    auto& webView = platform.webView();
+    webView.currentPageOrigin = TestPlatform::kOrigin;
+    webView.delegate->shouldStartLoad(signal("shellbridge://__BRIDGE_LOADED__"));
+
+    screen.uploadImage("bytes", "jpg");
+    platform.session().succeed(1, Json { { "success", "http://img.test/a.jpg" } });
+    const auto messages = deliveredMessages(webView);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1],
+        (Json { { "handlerName", "sendImageURL" }, { "data", { { "imageURL", "http://img.test/a.jpg" } } },
+            { "callbackId", "native_cb_2" } }));
+
+    webView.delegate->shouldStartLoad(signal("shellbridge://__QUEUE_MESSAGE__"));
+    ASSERT_TRUE(webView.completeEvaluationOf(
+        "ShellBridge._fetchQueue()", R"([{"responseId":"native_cb_2","responseData":"shown"}])"));
+    EXPECT_EQ(console.lines.back(), R"(page answered: "shown")");
 }
 
 } // namespace

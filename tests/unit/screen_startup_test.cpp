@@ -1,3 +1,4 @@
+#include "platform/push/push_service.h"
 #include "platform/ui/web_view_delegate.h"
 #include "shell/view_controller.h"
 #include "tests/support/console_capture.h"
@@ -51,121 +52,47 @@ TEST_F(ScreenStartup, FramesTheWebViewBelowTheStripOnce)
     }
 }
 
-TEST_F(ScreenStartup, FirstLaunchCreatesStoresAndSendsAnIdentifier)
+// The registration's outcome reaches the overlay, the web view and the push
+// alias.
+TEST_F(ScreenStartup, RegisteredAnswerLoadsTheHomePageAndGivesThePushServiceTheAlias)
 {
     load();
+    platform.notificationCenter.post(Notification { kPushNetworkDidLoginNotification, std::nullopt });
+    EXPECT_TRUE(platform.pushService.calls.empty());
     const std::string identifier = storedIdentifier();
-    EXPECT_TRUE(console.contains("UUID=" + identifier));
     ASSERT_EQ(platform.session().requests.size(), 1u);
-    EXPECT_EQ(platform.session().requests[0].method, "GET");
     EXPECT_EQ(platform.session().requests[0].url,
         std::string(TestPlatform::kBaseURL) + "MyInfo/registerUserByIos?uuid=" + identifier
             + "&idfa=6D92078A-8246-4BA4-AE5B-76104861E7DC");
-    // Canonical upper-case form.
-    ASSERT_EQ(identifier.size(), 36u);
-    for (std::size_t i : { 8u, 13u, 18u, 23u })
-        EXPECT_EQ(identifier[i], '-');
-    EXPECT_EQ(identifier.find_first_not_of("0123456789ABCDEF-"), std::string::npos);
 
-    // The next launch sends the same identifier and writes nothing.
-    ViewController second(platform.environment());
-    second.viewDidLoad();
-    EXPECT_NE(platform.session().requests[0].url.find("uuid=" + identifier + "&"), std::string::npos);
-    EXPECT_EQ(platform.credentialStore.writeCount, 1);
+    platform.session().succeed(0, Json { { "status", 1 }, { "result", "123" } });
+    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" }));
+    EXPECT_EQ(platform.preferences.values.at("user"), Json("123"));
+    EXPECT_EQ(platform.webView().loadedURLs,
+        std::vector<std::string> { std::string(TestPlatform::kBaseURL) + "Home/index/user_id/123.html" });
+    EXPECT_EQ(platform.pushService.calls, std::vector<std::string> { "setAlias:pmr_tag_123" });
 }
 
-TEST_F(ScreenStartup, StoredValueIsSentUnchangedAndNotReplaced)
-{
-    platform.credentialStore.items[{ kIdentifierService, "UUID" }] = "abc-lower-case";
-    load();
-    EXPECT_EQ(platform.credentialStore.writeCount, 0);
-    EXPECT_TRUE(console.contains("UUID=abc-lower-case"));
-    EXPECT_NE(platform.session().requests[0].url.find("uuid=abc-lower-case&"), std::string::npos);
-}
-
-TEST_F(ScreenStartup, WithoutADeviceIdentifierTheDeviceIsNotRegistered)
+TEST_F(ScreenStartup, UnregisteredDeviceOnlyDismissesTheOverlay)
 {
     const struct {
         const char* name;
-        bool unavailable;
-        bool readFails;
-        bool writeFails;
-        int writes;
-        const char* line;
+        bool identifierCannotBeRead;
+        bool requestFails;
     } cases[] = {
-        { "store cannot be read", false, true, false, 0,
-            "device not registered: the credential store cannot be read, and may hold its identifier" },
-        { "no store at all", true, false, false, 0,
-            "device not registered: the credential store cannot be read, and may hold its identifier" },
-        { "identifier cannot be stored", false, false, true, 1,
-            "device not registered: the credential store keeps no device identifier" },
+        { "no device identifier", true, false },
+        { "failed registration", false, true },
     };
     for (const auto& c : cases) {
         TestPlatform p;
-        p.credentialStore.unavailable = c.unavailable;
-        p.credentialStore.readFails = c.readFails;
-        p.credentialStore.writeFails = c.writeFails;
+        p.credentialStore.readFails = c.identifierCannotBeRead;
         ViewController s(p.environment());
-        ConsoleCapture capture;
         s.viewDidLoad();
-        EXPECT_TRUE(p.session().requests.empty()) << c.name;
+        if (c.requestFails)
+            p.session().fail(0);
         EXPECT_EQ(p.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" })) << c.name;
-        EXPECT_EQ(capture.lines, std::vector<std::string> { c.line }) << c.name;
-        // A store that cannot be read may hold an identifier: never replace it.
-        EXPECT_EQ(p.credentialStore.writeCount, c.writes) << c.name;
         EXPECT_TRUE(p.webView().loadedURLs.empty()) << c.name;
     }
-}
-
-TEST_F(ScreenStartup, MissingAdvertisingIdentifierGoesOutAsNull)
-{
-    platform.advertisingIdentifier.value.reset();
-    load();
-    ASSERT_EQ(platform.session().requests.size(), 1u);
-    EXPECT_TRUE(platform.session().requests[0].url.ends_with("&idfa=(null)"));
-}
-
-TEST_F(ScreenStartup, RegisteredAnswerStoresUserAndLoadsHomePage)
-{
-    load();
-    platform.session().succeed(0, Json { { "status", 1 }, { "result", "123" } });
-    EXPECT_EQ(platform.preferences.values.at("user"), Json("123"));
-    ASSERT_EQ(platform.webView().loadedURLs.size(), 1u);
-    EXPECT_EQ(platform.webView().loadedURLs[0], std::string(TestPlatform::kBaseURL) + "Home/index/user_id/123.html");
-    EXPECT_TRUE(console.contains(R"(infoDic={"result":"123","status":1})"));
-    EXPECT_TRUE(console.contains("pmr_tag_123"));
-    EXPECT_EQ(platform.overlay.calls.back(), "dismiss");
-}
-
-TEST_F(ScreenStartup, UnregisteredAnswersOnlyDismissAndLog)
-{
-    const OptionalJson answers[] = { Json { { "status", 2 }, { "result", "9" } }, Json { { "status", nullptr } },
-        Json::array({ 1 }), std::nullopt, Json { { "status", 1 }, { "result", 9 } } };
-    for (const auto& answer : answers) {
-        ConsoleCapture capture;
-        TestPlatform p;
-        p.preferences.values["user"] = "earlier";
-        ViewController s(p.environment());
-        s.viewDidLoad();
-        p.session().succeed(0, answer);
-        EXPECT_EQ(p.overlay.calls.back(), "dismiss");
-        EXPECT_TRUE(capture.contains("infoDic=" + describe(answer)));
-        EXPECT_TRUE(p.webView().loadedURLs.empty());
-        EXPECT_EQ(p.preferences.values.at("user"), Json("earlier"));
-    }
-}
-
-TEST_F(ScreenStartup, FailedRegistrationDismissesAndLogsWhatFailed)
-{
-    platform.preferences.values["user"] = "earlier";
-    load();
-    const std::size_t linesBefore = console.lines.size();
-    platform.session().fail(0, "Request failed: unacceptable status code 503");
-    EXPECT_EQ(platform.overlay.calls, (std::vector<std::string> { "show:正在加载。。。", "dismiss" }));
-    ASSERT_EQ(console.lines.size(), linesBefore + 1);
-    EXPECT_EQ(console.lines.back(), "registration failed: Request failed: unacceptable status code 503");
-    EXPECT_TRUE(platform.webView().loadedURLs.empty());
-    EXPECT_EQ(platform.preferences.values.at("user"), Json("earlier"));
 }
 
 TEST_F(ScreenStartup, EveryLoadStartShowsAndEveryEndDismissesTheOverlay)

@@ -264,6 +264,16 @@ public:
     std::vector<std::string> calls;
 };
 
+// Makes pickers and keeps the last one made, for the test to drive.
+inline std::function<std::unique_ptr<ImagePicker>()> fakeImagePickers(FakeImagePicker*& lastMade)
+{
+    return [&lastMade] {
+        auto picker = std::make_unique<FakeImagePicker>();
+        lastMade = picker.get();
+        return std::unique_ptr<ImagePicker>(std::move(picker));
+    };
+}
+
 class FakePhotoLibrary final : public PhotoLibrary {
 public:
     void fileNameForReference(

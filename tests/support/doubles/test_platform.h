@@ -37,10 +37,8 @@ struct TestPlatform {
     static inline const WebOrigin kOrigin { "http", "backend.test", 8080 };
     static constexpr char kBaseURL[] = "http://backend.test:8080/pellimora/index.php/Api/";
 
-    // Real parts a caller may put in place of the doubles: the picture parts,
-    // and an HTTP client with the origin of a real backend.
-    DocumentStore* documentsInUse = &documents;
-    ImageCodec* imageCodecInUse = &imageCodec;
+    // Real parts a caller may put in place of the doubles: an HTTP client
+    // with the origin of a real backend.
     HttpClient* httpClientInUse = &httpClient;
     WebOrigin origin = kOrigin;
 
@@ -49,27 +47,23 @@ struct TestPlatform {
         return ViewControllerEnvironment {
             view,
             *httpClientInUse,
-            credentialStore,
-            preferences,
             overlay,
-            notificationCenter,
-            advertisingIdentifier,
             deviceIntegrity,
             application,
-            alerts,
+            origin,
+            DeviceIdentityStores { credentialStore, advertisingIdentifier, preferences },
+            PhotoSources {
+                fakeImagePickers(lastPicker),
+                photoLibrary,
+                alerts,
+                documents,
+                imageCodec,
+            },
+            notificationCenter,
             pushService,
             shareAggregator,
-            *documentsInUse,
-            *imageCodecInUse,
-            photoLibrary,
-            [this] {
-                auto picker = std::make_unique<FakeImagePicker>();
-                lastPicker = picker.get();
-                return std::unique_ptr<ImagePicker>(std::move(picker));
-            },
-            [this]() -> Window* { return &window; },
-            origin,
             imageLibrary,
+            [this]() -> Window* { return &window; },
         };
     }
 
