@@ -147,6 +147,8 @@ private:
             [this]() -> Window* { return m_delegate->window; },
         });
         m_screen->viewDidLoad();
+        // Each setting now lives in the one part that uses it.
+        m_settings.reset();
     }
 
     void openURLs(const std::vector<std::string>& urls)

@@ -22,14 +22,20 @@ AppDelegate::AppDelegate(
     : m_application(application)
     , m_pushService(pushService)
     , m_shareAggregator(shareAggregator)
-    , m_settings(std::move(settings))
+    , m_launchSettings(std::move(settings))
 {
 }
 
 bool AppDelegate::didFinishLaunchingWithOptions(const OptionalJson& launchOptions)
 {
-    const auto& share = m_settings.share;
-    m_pushService.setup(launchOptions, m_settings.push.appKey, kPushChannel, kPushForProduction);
+    // The platform launches once per process.
+    if (!m_launchSettings)
+        return true;
+    const LaunchSettings settings = std::move(*m_launchSettings);
+    m_launchSettings.reset();
+
+    const auto& share = settings.share;
+    m_pushService.setup(launchOptions, settings.push.appKey, kPushChannel, kPushForProduction);
     m_pushService.registerForRemoteNotificationTypes(kNotificationTypes);
     m_shareAggregator.setAppKey(share.appKey);
     m_shareAggregator.setWXAppId(share.wechatAppId, share.wechatAppSecret, share.defaultShareLink);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ class AppDelegate {
 public:
     enum class FetchResult { NewData = 0, NoData = 1, Failed = 2 };
 
+    // The launch hands the settings to the push service and the aggregator,
+    // which keep them; the delegate keeps no copy after it.
     AppDelegate(
         Application& application, PushService& pushService, ShareAggregator& shareAggregator, LaunchSettings settings);
 
@@ -30,8 +33,10 @@ public:
 
     bool didFinishLaunchingWithOptions(const OptionalJson& launchOptions);
     bool openURL(const std::string& url, const std::string& sourceApplication, const OptionalJson& annotation);
+    // No caller on Linux: registration for remote notifications would hand the push service's device token here.
     void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken);
     void didReceiveRemoteNotification(const Json& userInfo);
+    // No caller on Linux: a notification arriving while the application runs, with a completion to call when handled.
     void didReceiveRemoteNotification(const Json& userInfo, const std::function<void(FetchResult)>& completionHandler);
     void didFailToRegisterForRemoteNotificationsWithError(const std::string& errorDescription);
     void applicationDidBecomeActive();
@@ -40,7 +45,8 @@ private:
     Application& m_application;
     PushService& m_pushService;
     ShareAggregator& m_shareAggregator;
-    LaunchSettings m_settings;
+    // Held from construction until the launch hands them on.
+    std::optional<LaunchSettings> m_launchSettings;
 };
 
 } // namespace webshell

@@ -1,5 +1,7 @@
 #include "shell/registration.h"
 
+#include "platform/http/percent_encoding.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -32,11 +34,6 @@ bool textBeginsWithIntegerOne(const std::string& text)
     return value == 1 && !negative;
 }
 
-bool isUnreserved(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
-}
-
 } // namespace
 
 std::string registrationURL(const std::string& baseURL, const std::string& deviceIdentifier,
@@ -66,18 +63,7 @@ bool registrationStatusIsOne(const OptionalJson& answer)
 
 std::string homePageURL(const std::string& baseURL, const std::string& userId)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string segment;
-    for (unsigned char c : userId) {
-        if (isUnreserved(c)) {
-            segment += static_cast<char>(c);
-        } else {
-            segment += '%';
-            segment += kHex[c >> 4];
-            segment += kHex[c & 0xF];
-        }
-    }
-    return baseURL + "Home/index/user_id/" + segment + ".html";
+    return baseURL + "Home/index/user_id/" + percentEncode(userId) + ".html";
 }
 
 } // namespace webshell

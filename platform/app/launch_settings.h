@@ -9,8 +9,10 @@ namespace webshell {
 // Where the settings file keeps the backend's origin, as messages name it.
 inline constexpr char kBackendOriginSetting[] = "[backend] origin";
 
-// The installation's settings, read from its settings file. None of them is
-// ever logged, except the backend's origin, which is no secret.
+// The installation's settings, read from its settings file and handed at
+// launch to the parts that keep them (the push service, the share aggregator,
+// the screen); nothing else holds them after launch. None of them is ever
+// logged, except the backend's origin, which is no secret.
 struct LaunchSettings {
     // Scheme, host and port of the backend, e.g. http://127.0.0.1:8080.
     WebOrigin backendOrigin;

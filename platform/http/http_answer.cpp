@@ -1,6 +1,7 @@
 #include "platform/http/http_answer.h"
 
 #include "platform/json/json_reader.h"
+#include "platform/text/text_case.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,8 +17,7 @@ std::string mediaType(const std::string& contentType)
     auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     type.erase(type.begin(), std::find_if(type.begin(), type.end(), notSpace));
     type.erase(std::find_if(type.rbegin(), type.rend(), notSpace).base(), type.end());
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return std::tolower(c); });
-    return type;
+    return asciiLowercased(type);
 }
 
 } // namespace

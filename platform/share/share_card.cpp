@@ -1,5 +1,7 @@
 #include "platform/share/share_card.h"
 
+#include "platform/http/percent_encoding.h"
+
 #include <cstddef>
 
 namespace webshell {
@@ -120,26 +122,6 @@ ShareCardOutcome buildShareCard(std::string_view target, const ShareConfiguratio
         return sinaCard(text, withPicture);
     }
     return ShareCardProblem::UnknownTarget;
-}
-
-std::string percentEncode(std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z')
-            || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
-        if (unreserved) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        }
-    }
-    return encoded;
 }
 
 std::string handOverURL(const ShareCard& card, std::string_view applicationScheme,

@@ -56,7 +56,4 @@ ShareCardOutcome buildShareCard(std::string_view target, const ShareConfiguratio
 std::string handOverURL(const ShareCard& card, std::string_view applicationScheme,
     const std::optional<std::string>& picturePath, std::string_view callbackURL);
 
-// Percent-encodes everything but the unreserved characters of RFC 3986.
-std::string percentEncode(std::string_view text);
-
 } // namespace webshell

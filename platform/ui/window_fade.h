@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/app/application.h"
 #include "platform/app/window.h"
 
 #include <chrono>

@@ -5,6 +5,7 @@
 #include "platform/app/console.h"
 #include "platform/app/launch_settings.h"
 #include "platform/app/log_value.h"
+#include "platform/text/text_case.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
 #include "shell/bridge/message_escaping.h"
@@ -35,15 +36,7 @@ bool isSignalURL(std::string_view url)
     // Refused whatever the case of its scheme: no spelling of a signal may
     // reach the receiver, which allows every load it is asked about.
     const std::size_t colon = url.find(':');
-    if (colon != kSignalScheme.size())
-        return false;
-    for (std::size_t i = 0; i < colon; ++i) {
-        // ASCII only: a locale's own case mapping must not decide.
-        const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
-        if (c != kSignalScheme[i])
-            return false;
-    }
-    return true;
+    return colon != std::string_view::npos && equalsIgnoringASCIICase(url.substr(0, colon), kSignalScheme);
 }
 
 // What stands between "shellbridge://" and the path, query or fragment.

@@ -125,6 +125,19 @@ protected:
         ASSERT_TRUE(xdotool({ "type", "--delay", "20", path }));
         ASSERT_TRUE(xdotool({ "key", "Return" }));
     }
+    // Picks the file and waits for the crop editor to show it.
+    bool openInCropEditor(GtkImagePicker& picker, const std::string& path)
+    {
+        picker.present();
+        chooseInFileChooser(path);
+        return !HasFatalFailure() && runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); });
+    }
+    // Takes the square as it stands, with Return in the focused crop editor,
+    // and waits for the picker's answer.
+    bool confirmCrop()
+    {
+        return xdotool({ "key", "Return" }) && runMainLoopUntil([&] { return delegate.finished.has_value(); });
+    }
 
     // First, so that it looks once the parent is gone.
     testing::FinalizationWatch gone;
@@ -156,8 +169,7 @@ TEST_F(ImagePickerTest, CameraPictureIsTakenAndCroppedToItsCentre)
     ASSERT_TRUE(focus(window));
     ASSERT_TRUE(xdotool({ "key", "Return" }));
     ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(confirmCrop());
 
     ASSERT_TRUE(delegate.finished->editedImage);
     const Image& square = *delegate.finished->editedImage;
@@ -177,12 +189,8 @@ TEST_F(ImagePickerTest, LibraryPictureIsChosenCroppedAndNamed)
     picker.setDelegate(&delegate);
     picker.setAllowsEditing(true);
     picker.setSourceType(ImagePickerSourceType::PhotoLibrary);
-    picker.present();
-    chooseInFileChooser(path);
-
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(openInCropEditor(picker, path));
+    ASSERT_TRUE(confirmCrop());
 
     // The square is the centre of the picture: the green stripe.
     ASSERT_TRUE(delegate.finished->editedImage);
@@ -208,9 +216,7 @@ TEST_F(ImagePickerTest, CropSquareFollowsADrag)
     GtkImagePicker picker(GTK_WINDOW(parent.get()));
     picker.setDelegate(&delegate);
     picker.setAllowsEditing(true);
-    picker.present();
-    chooseInFileChooser(path);
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
+    ASSERT_TRUE(openInCropEditor(picker, path));
     const std::string window = xid(GTK_WIDGET(picker.windowForTesting()));
 
     // The chooser's completion popup holds the pointer until the next click,
@@ -223,8 +229,7 @@ TEST_F(ImagePickerTest, CropSquareFollowsADrag)
         "0.2", "mousemove", "--window", window, "400", "250", "sleep", "0.2", "mousemove", "--window", window, "700",
         "250", "sleep", "0.2", "mouseup", "1" }));
     ASSERT_TRUE(focus(GTK_WIDGET(picker.windowForTesting())));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(confirmCrop());
 
     ASSERT_TRUE(delegate.finished->editedImage);
     EXPECT_EQ(pixel(*delegate.finished->editedImage, 15, 15), (std::array<std::uint8_t, 3> { 0, 0, 255 }));
@@ -245,9 +250,7 @@ TEST_F(ImagePickerTest, CancelAnywhereReportsACancel)
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 1; }));
 
     // In the crop editor, by closing its window.
-    picker.present();
-    chooseInFileChooser(writeStripes("stripes.png"));
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
+    ASSERT_TRUE(openInCropEditor(picker, writeStripes("stripes.png")));
     gtk_window_close(picker.windowForTesting());
     ASSERT_TRUE(runMainLoopUntil([&] { return delegate.cancels == 2; }));
     EXPECT_EQ(picker.windowForTesting(), nullptr);
@@ -261,12 +264,8 @@ TEST_F(ImagePickerTest, PictureTooWideToDrawIsOfferedReduced)
     GtkImagePicker picker(GTK_WINDOW(parent.get()));
     picker.setDelegate(&delegate);
     picker.setAllowsEditing(true);
-    picker.present();
-    chooseInFileChooser(path);
-
-    ASSERT_TRUE(runMainLoopUntil([&] { return titled(picker.windowForTesting(), "移动和选取"); }));
-    ASSERT_TRUE(xdotool({ "key", "Return" }));
-    ASSERT_TRUE(runMainLoopUntil([&] { return delegate.finished.has_value(); }));
+    ASSERT_TRUE(openInCropEditor(picker, path));
+    ASSERT_TRUE(confirmCrop());
     ASSERT_TRUE(delegate.finished->editedImage);
     EXPECT_EQ(delegate.finished->editedImage->width, 1);
     EXPECT_EQ(delegate.finished->editedImage->height, 1);

@@ -5,12 +5,11 @@
 
 #include "platform/json/json.h"
 #include "platform/linux/glib_ref.h"
-#include "tests/support/integration_environment.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/shell_on_backend_test.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/test_pages.h"
-#include "tools/dev-backend/dev_backend.h"
-#include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -24,24 +23,14 @@
 namespace webshell {
 namespace {
 
-using devbackend::DevBackend;
 using testing::ChildProcess;
-using testing::IntegrationEnvironment;
+using testing::fileLines;
 using testing::runMainLoopUntil;
-using testing::ShellSandbox;
 
 constexpr char kHandledScheme[] = "webshelltest";
 
-class ShellOnTheDesktop : public ::testing::Test {
+class ShellOnTheDesktop : public testing::ShellOnBackendTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        devbackend::addServiceEndpoints(backend);
-        sandbox.writeSettings(backend.origin());
-    }
-
     void serveSteps(const Json& steps) { testing::serveHomePage(backend, testing::stepsPage(steps)); }
 
     // The answer the page received at that step, as JSON.
@@ -75,29 +64,6 @@ protected:
         EXPECT_EQ(std::system(updateCache.c_str()), 0);
         return record;
     }
-
-    static std::vector<std::string> readLines(const std::string& path)
-    {
-        std::ifstream file(path);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(file, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    // The session and display of the test are the shell's too.
-    std::map<std::string, std::optional<std::string>> sandboxEnvironment() const
-    {
-        return {
-            { "HOME", sandbox.root() },
-            { "XDG_CONFIG_HOME", sandbox.root() + "/config" },
-            { "XDG_DATA_HOME", sandbox.root() + "/data" },
-            { "XDG_CACHE_HOME", sandbox.root() + "/cache" },
-        };
-    }
-
-    DevBackend backend;
-    ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
 TEST_F(ShellOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandlers)
@@ -125,8 +91,8 @@ TEST_F(ShellOnTheDesktop, InstalledTestAndOpeningGoThroughTheDesktopsSchemeHandl
 
     // The text with a space was never handed on, so the stand-in sees only
     // the one URL.
-    ASSERT_TRUE(runMainLoopUntil([&] { return !readLines(record).empty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
+    ASSERT_TRUE(runMainLoopUntil([&] { return !fileLines(record).empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(fileLines(record), std::vector<std::string> { opened });
 }
 
 TEST_F(ShellOnTheDesktop, OpeningRefusesLocalContentEvenWhereTheDesktopHasAHandler)
@@ -148,8 +114,8 @@ TEST_F(ShellOnTheDesktop, OpeningRefusesLocalContentEvenWhereTheDesktopHasAHandl
     auto shell = sandbox.launch();
 
     ASSERT_EQ(answerAt(int(refused.size())), Json(opened));
-    ASSERT_TRUE(runMainLoopUntil([&] { return !readLines(record).empty(); }, std::chrono::seconds(60)));
-    EXPECT_EQ(readLines(record), std::vector<std::string> { opened });
+    ASSERT_TRUE(runMainLoopUntil([&] { return !fileLines(record).empty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(fileLines(record), std::vector<std::string> { opened });
     const auto lines = shell->lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                   [](const std::string& line) { return line.starts_with("openUrl: not opened"); }),
@@ -200,7 +166,7 @@ TEST_F(ShellOnTheDesktop, ASecondLaunchHandsItsURLToTheRunningShell)
     ASSERT_TRUE(shell->waitForLineContaining("UUID="));
 
     std::vector<std::string> argv { WEBSHELL_BINARY, "wx0123456789abcdef://platformId=wechat" };
-    ChildProcess second(argv, sandboxEnvironment());
+    ChildProcess second(argv, sandbox.environment());
     ASSERT_TRUE(second.waitForExit());
     EXPECT_EQ(second.stop(), 0);
 

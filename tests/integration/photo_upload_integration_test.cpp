@@ -6,12 +6,10 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/linux/images/jpeg_image_codec.h"
 #include "tests/support/file_contents.h"
-#include "tests/support/integration_environment.h"
-#include "tests/support/shell_process.h"
+#include "tests/support/shell_on_backend_test.h"
 #include "tests/support/stripes_picture.h"
 #include "tests/support/test_pages.h"
 #include "tools/dev-backend/dev_backend.h"
-#include "tools/dev-backend/service_endpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +19,7 @@
 namespace webshell {
 namespace {
 
-using devbackend::DevBackend;
 using devbackend::ReceivedRequest;
-using testing::IntegrationEnvironment;
-using testing::ShellSandbox;
 
 constexpr char kUploadPath[] = "/pellimora/index.php/Api/MyInfo/iosUploadImg";
 
@@ -70,16 +65,8 @@ std::vector<std::string> shellWindows()
     return windows;
 }
 
-class PhotoUploadOnTheDesktop : public ::testing::Test {
+class PhotoUploadOnTheDesktop : public testing::ShellOnBackendTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        devbackend::addServiceEndpoints(backend);
-        sandbox.writeSettings(backend.origin());
-    }
-
     // A page that asks the shell for a photo through the handler, and reports
     // the answer as step 0 and the image URL the shell sends back as
     // "sendImageURL".
@@ -102,9 +89,6 @@ protected:
         EXPECT_TRUE(testing::writeStripesPicture(path));
         return path;
     }
-
-    DevBackend backend;
-    ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
 TEST_F(PhotoUploadOnTheDesktop, LibraryPhotoIsCroppedStoredUploadedAndHandedToThePage)

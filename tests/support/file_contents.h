@@ -2,8 +2,10 @@
 
 #include <glib.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace webshell::testing {
 
@@ -17,6 +19,16 @@ inline std::optional<std::string> fileContents(const std::string& path)
     std::string bytes(contents, length);
     g_free(contents);
     return bytes;
+}
+
+// The lines of a text file; none when it cannot be read.
+inline std::vector<std::string> fileLines(const std::string& path)
+{
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 } // namespace webshell::testing

@@ -162,15 +162,20 @@ void ShellSandbox::writeSettings(const std::string& backendOrigin) const
                                   << "sina_redirect_url=http://sns.example.com/sina2/callback\n";
 }
 
-std::unique_ptr<ChildProcess> ShellSandbox::launch(
-    const std::map<std::string, std::optional<std::string>>& extraEnvironment) const
+std::map<std::string, std::optional<std::string>> ShellSandbox::environment() const
 {
-    std::map<std::string, std::optional<std::string>> environment = {
+    return {
         { "HOME", root() },
         { "XDG_CONFIG_HOME", m_root / "config" },
         { "XDG_DATA_HOME", m_root / "data" },
         { "XDG_CACHE_HOME", m_root / "cache" },
     };
+}
+
+std::unique_ptr<ChildProcess> ShellSandbox::launch(
+    const std::map<std::string, std::optional<std::string>>& extraEnvironment) const
+{
+    auto environment = this->environment();
     for (const auto& [name, value] : extraEnvironment)
         environment[name] = value;
     return std::make_unique<ChildProcess>(

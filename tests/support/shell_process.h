@@ -77,6 +77,10 @@ public:
     // every other key.
     void writeSettings(const std::string& backendOrigin) const;
 
+    // The environment that puts the shell's folders in the sandbox, for the
+    // shell and for a second instance that hands the first one a URL.
+    std::map<std::string, std::optional<std::string>> environment() const;
+
     std::unique_ptr<ChildProcess> launch(
         const std::map<std::string, std::optional<std::string>>& extraEnvironment = {}) const;
 

@@ -43,8 +43,9 @@ TEST_F(AppDelegateTest, LaunchConfiguresPushThenAggregatorInOrder)
         SCOPED_TRACE(describe(options));
         push.calls.clear();
         aggregator.calls.clear();
+        AppDelegate launching { application, push, aggregator, settings() };
 
-        EXPECT_TRUE(delegate.didFinishLaunchingWithOptions(options));
+        EXPECT_TRUE(launching.didFinishLaunchingWithOptions(options));
 
         EXPECT_EQ(push.calls,
             (std::vector<std::string> {
@@ -57,6 +58,13 @@ TEST_F(AppDelegateTest, LaunchConfiguresPushThenAggregatorInOrder)
                 "sina:3921700954:sina-secret:http://callback.example/sina2/callback",
                 "hide:qq,sina,wxsession,wxtimeline,",
             }));
+
+        // The settings went to the services; a second launch has none to give.
+        push.calls.clear();
+        aggregator.calls.clear();
+        EXPECT_TRUE(launching.didFinishLaunchingWithOptions(options));
+        EXPECT_TRUE(push.calls.empty());
+        EXPECT_TRUE(aggregator.calls.empty());
     }
     EXPECT_TRUE(console.lines.empty());
 }

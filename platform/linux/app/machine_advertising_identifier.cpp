@@ -1,12 +1,13 @@
 #include "platform/linux/app/machine_advertising_identifier.h"
 
+#include "platform/app/uuid.h"
 #include "platform/linux/glib_ref.h"
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
 namespace webshell {
@@ -69,17 +70,9 @@ std::optional<std::string> applicationSpecificIdentifier(const std::string& mach
     gsize digestLength = digest.size();
     g_hmac_get_digest(hmac.get(), digest.data(), &digestLength);
 
-    digest[6] = (digest[6] & 0x0F) | 0x40; // Version 4.
-    digest[8] = (digest[8] & 0x3F) | 0x80; // RFC 4122 variant.
-    std::string text;
-    for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text += '-';
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", digest[i]);
-        text += hex;
-    }
-    return text;
+    std::array<std::uint8_t, 16> leading {};
+    std::copy_n(digest.begin(), leading.size(), leading.begin());
+    return version4UUIDString(leading);
 }
 
 MachineAdvertisingIdentifier::MachineAdvertisingIdentifier(std::string machineIdPath)

@@ -1,6 +1,7 @@
 #include "platform/linux/app/settings_file.h"
 
 #include "platform/linux/glib_ref.h"
+#include "platform/text/text_case.h"
 
 #include <glib.h>
 
@@ -50,8 +51,7 @@ std::optional<std::string> originHost(const char* host)
 {
     if (!host || !*host)
         return std::nullopt;
-    GUnique<char> lowered(g_ascii_strdown(host, -1));
-    const std::string name = lowered.get();
+    const std::string name = asciiLowercased(host);
     if (name.find(':') != std::string::npos)
         return g_hostname_is_ip_address(name.c_str()) ? std::optional("[" + name + "]") : std::nullopt;
     for (const char c : name) {

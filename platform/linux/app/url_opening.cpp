@@ -1,6 +1,7 @@
 #include "platform/linux/app/url_opening.h"
 
 #include "platform/linux/glib_ref.h"
+#include "platform/text/text_case.h"
 
 #include <array>
 #include <string_view>
@@ -31,8 +32,7 @@ std::string urlScheme(const std::string& url)
     GUnique<char> scheme(g_uri_parse_scheme(url.c_str()));
     if (!scheme)
         return {};
-    GUnique<char> lowerCase(g_ascii_strdown(scheme.get(), -1));
-    return lowerCase.get();
+    return asciiLowercased(scheme.get());
 }
 
 URLOpening urlOpening(

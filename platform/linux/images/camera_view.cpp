@@ -1,6 +1,7 @@
 #include "platform/linux/images/camera_view.h"
 
 #include "platform/app/console.h"
+#include "platform/linux/images/button_row.h"
 
 #include <gst/video/video.h>
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr char kCameraDeviceClass[] = "Video/Source";
 constexpr char kTakeLabel[] = "拍照";
-constexpr char kCancelLabel[] = "取消";
 constexpr char kNoPictureText[] = "摄像头无法使用";
 
 void ensureGStreamer()
@@ -89,20 +89,14 @@ CameraView::CameraView(
     gtk_widget_set_visible(m_status, FALSE);
     gtk_box_append(GTK_BOX(m_root.get()), m_status);
 
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_widget_set_halign(buttons, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_bottom(buttons, 8);
-    GtkWidget* cancel = gtk_button_new_with_label(kCancelLabel);
-    m_takeButton = gtk_button_new_with_label(kTakeLabel);
-    gtk_widget_add_css_class(m_takeButton, "suggested-action");
+    const ButtonRow buttons = appendButtonRow(GTK_BOX(m_root.get()), kTakeLabel);
+    m_takeButton = buttons.action;
     // Nothing can be taken until the first frame has arrived.
     gtk_widget_set_sensitive(m_takeButton, FALSE);
-    gtk_box_append(GTK_BOX(buttons), cancel);
-    gtk_box_append(GTK_BOX(buttons), m_takeButton);
-    gtk_box_append(GTK_BOX(m_root.get()), buttons);
     m_takeClicked
         = ScopedSignal(m_takeButton, g_signal_connect(m_takeButton, "clicked", G_CALLBACK(didClickTake), this));
-    m_cancelClicked = ScopedSignal(cancel, g_signal_connect(cancel, "clicked", G_CALLBACK(didClickCancel), this));
+    m_cancelClicked
+        = ScopedSignal(buttons.cancel, g_signal_connect(buttons.cancel, "clicked", G_CALLBACK(didClickCancel), this));
 
     m_tickId = gtk_widget_add_tick_callback(m_picture, tick, this, nullptr);
     startPipeline(sourceDescription);

@@ -1,5 +1,7 @@
 #include "platform/linux/images/crop_editor.h"
 
+#include "platform/linux/images/button_row.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@ namespace webshell {
 namespace {
 
 constexpr char kConfirmLabel[] = "选取";
-constexpr char kCancelLabel[] = "取消";
 
 } // namespace
 
@@ -64,18 +65,12 @@ CropEditor::CropEditor(
     m_dragUpdated = ScopedSignal(drag, g_signal_connect(drag, "drag-update", G_CALLBACK(didUpdateDrag), this));
     gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(drag));
 
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_widget_set_halign(buttons, GTK_ALIGN_CENTER);
-    gtk_widget_set_margin_bottom(buttons, 8);
-    GtkWidget* cancel = gtk_button_new_with_label(kCancelLabel);
-    m_confirmButton = gtk_button_new_with_label(kConfirmLabel);
-    gtk_widget_add_css_class(m_confirmButton, "suggested-action");
-    gtk_box_append(GTK_BOX(buttons), cancel);
-    gtk_box_append(GTK_BOX(buttons), m_confirmButton);
-    gtk_box_append(GTK_BOX(m_root.get()), buttons);
+    const ButtonRow buttons = appendButtonRow(GTK_BOX(m_root.get()), kConfirmLabel);
+    m_confirmButton = buttons.action;
     m_confirmClicked = ScopedSignal(
         m_confirmButton, g_signal_connect(m_confirmButton, "clicked", G_CALLBACK(didClickConfirm), this));
-    m_cancelClicked = ScopedSignal(cancel, g_signal_connect(cancel, "clicked", G_CALLBACK(didClickCancel), this));
+    m_cancelClicked
+        = ScopedSignal(buttons.cancel, g_signal_connect(buttons.cancel, "clicked", G_CALLBACK(didClickCancel), this));
 }
 
 CropEditor::~CropEditor()

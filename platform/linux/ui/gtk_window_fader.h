@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/app/application.h"
 #include "platform/app/window.h"
 #include "platform/linux/glib_ref.h"
 #include "platform/ui/window_fade.h"

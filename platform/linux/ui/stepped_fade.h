@@ -9,6 +9,10 @@ namespace webshell {
 // Fades a widget out by a fixed step of opacity at a fixed interval, then
 // calls back once the widget is transparent. The widget stays at its last
 // visible opacity; what to do with it is the caller's.
+//
+// The window's fade (WindowFade) is a different thing and stays apart: it
+// eases and shrinks on a Clock and runs every request's completion at that
+// request's own deadline, where a new fade here drops the old one's callback.
 class SteppedFade {
 public:
     SteppedFade(guint intervalMilliseconds, double step);

@@ -4,8 +4,7 @@
 
 #include "platform/json/json.h"
 #include "tests/integration/faults/shell_run.h"
-#include "tests/support/integration_environment.h"
-#include "tools/dev-backend/service_endpoints.h"
+#include "tests/support/shell_on_backend_test.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +13,15 @@ namespace {
 
 using devbackend::Answer;
 using devbackend::ReceivedRequest;
-using testing::IntegrationEnvironment;
 using testing::kHomePagePrefix;
-using testing::ShellSandbox;
 using testing::waitForReport;
 
-class BridgeFaults : public ::testing::Test {
+class BridgeFaults : public testing::ShellOnBackendTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        devbackend::addServiceEndpoints(backend);
+        ShellOnBackendTest::SetUp();
         testing::acceptReports(backend);
-        sandbox.writeSettings(backend.origin());
     }
 
     void serve(const std::string& pathPrefix, const std::string& script)
@@ -37,9 +31,6 @@ protected:
             return Answer { 200, "text/html; charset=utf-8", page };
         });
     }
-
-    devbackend::DevBackend backend;
-    ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
 // "openUrl" answers with the data it was given, and opens nothing for a text

@@ -10,14 +10,12 @@
 // the shell: it is appended to callbacks.txt.
 
 #include "platform/linux/glib_ref.h"
+#include "tests/integration/share/url_query.h"
 
 #include <gio/gio.h>
 
 #include <fstream>
 #include <string>
-
-using webshell::GUnique;
-using webshell::GUniqueOutPtr;
 
 namespace {
 
@@ -35,14 +33,9 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     const std::string url = argv[2];
 
-    GUniqueOutPtr<GError> error;
-    GUnique<GUri> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED_QUERY, &error.outPtr()));
-    const char* query = uri ? g_uri_get_query(uri.get()) : nullptr;
-    GUnique<GHashTable> parameters(
-        query ? g_uri_parse_params(query, -1, "&", G_URI_PARAMS_NONE, &error.outPtr()) : nullptr);
-    const auto* callback
-        = parameters ? static_cast<const char*>(g_hash_table_lookup(parameters.get(), "callback")) : nullptr;
-    if (!callback) {
+    const auto query = webshell::testing::urlQuery(url);
+    const auto callback = query.find("callback");
+    if (callback == query.end()) {
         append(folder + "/callbacks.txt", url);
         return 0;
     }
@@ -51,7 +44,8 @@ int main(int argc, char** argv)
     std::string code;
     if (!std::getline(std::ifstream(folder + "/answer-code.txt"), code) || code.empty())
         return 0;
-    const std::string answer = std::string(callback) + "?code=" + code;
+    const std::string answer = callback->second + "?code=" + code;
+    webshell::GUniqueOutPtr<GError> error;
     if (!g_app_info_launch_default_for_uri(answer.c_str(), nullptr, &error.outPtr())) {
         append(folder + "/errors.txt", error->message);
         return 1;

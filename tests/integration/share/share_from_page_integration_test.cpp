@@ -4,12 +4,12 @@
 // folder, record the hand-over and answer through the shell's desktop entry.
 
 #include "platform/json/json.h"
-#include "tests/support/integration_environment.h"
+#include "tests/integration/share/url_query.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/main_loop_helpers.h"
+#include "tests/support/shell_on_backend_test.h"
 #include "tests/support/shell_process.h"
 #include "tests/support/test_pages.h"
-#include "tools/dev-backend/dev_backend.h"
-#include "tools/dev-backend/service_endpoints.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -23,11 +23,10 @@
 namespace webshell {
 namespace {
 
-using devbackend::DevBackend;
 using testing::ChildProcess;
-using testing::IntegrationEnvironment;
+using testing::fileLines;
 using testing::runMainLoopUntil;
-using testing::ShellSandbox;
+using testing::urlQuery;
 
 // The callback scheme of the test settings' WeChat identifier.
 constexpr char kWeChatCallback[] = "wx0123456789abcdef://share";
@@ -39,34 +38,6 @@ Json shareSteps(const std::vector<std::string>& requests)
     for (const auto& request : requests)
         steps.push_back(Json::array({ "UMShareWithMode", request }));
     return steps;
-}
-
-std::vector<std::string> readLines(const std::string& path)
-{
-    std::ifstream file(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(file, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::map<std::string, std::string> queryOf(const std::string& url)
-{
-    std::map<std::string, std::string> query;
-    const auto start = url.find('?');
-    if (start == std::string::npos)
-        return query;
-    GHashTable* parameters = g_uri_parse_params(url.c_str() + start + 1, -1, "&", G_URI_PARAMS_NONE, nullptr);
-    if (!parameters)
-        return query;
-    GHashTableIter iterator;
-    gpointer key;
-    gpointer value;
-    g_hash_table_iter_init(&iterator, parameters);
-    while (g_hash_table_iter_next(&iterator, &key, &value))
-        query[static_cast<const char*>(key)] = static_cast<const char*>(value);
-    g_hash_table_unref(parameters);
-    return query;
 }
 
 // The windows of the shell that are mapped on the test display: the main
@@ -84,14 +55,11 @@ std::size_t visibleShellWindows()
     return static_cast<std::size_t>(std::count(windows.begin(), windows.end(), '\n'));
 }
 
-class ShareFromThePage : public ::testing::Test {
+class ShareFromThePage : public testing::ShellOnBackendTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireDisplay());
-        ASSERT_TRUE(IntegrationEnvironment::instance().requireSecretService());
-        sandbox.writeSettings(backend.origin());
-        devbackend::addServiceEndpoints(backend);
+        ShellOnBackendTest::SetUp();
         installApplications();
     }
 
@@ -127,22 +95,9 @@ protected:
     void answerWith(const std::string& code) const { std::ofstream(record() + "/answer-code.txt") << code; }
     std::vector<std::string> waitForLines(const std::string& file, std::size_t count) const
     {
-        runMainLoopUntil([&] { return readLines(record() + "/" + file).size() >= count; }, std::chrono::seconds(60));
-        return readLines(record() + "/" + file);
+        runMainLoopUntil([&] { return fileLines(record() + "/" + file).size() >= count; }, std::chrono::seconds(60));
+        return fileLines(record() + "/" + file);
     }
-
-    std::map<std::string, std::optional<std::string>> sandboxEnvironment() const
-    {
-        return {
-            { "HOME", sandbox.root() },
-            { "XDG_CONFIG_HOME", sandbox.root() + "/config" },
-            { "XDG_DATA_HOME", sandbox.root() + "/data" },
-            { "XDG_CACHE_HOME", sandbox.root() + "/cache" },
-        };
-    }
-
-    DevBackend backend;
-    ShellSandbox sandbox { WEBSHELL_BINARY };
 };
 
 // What the card holds is the card builder's; here: the page's request reaches
@@ -159,12 +114,12 @@ TEST_F(ShareFromThePage, WeChatGetsTheCardAndItsAnswerReachesTheShell)
     const auto handedOver = waitForLines("handed-over.txt", 1);
     ASSERT_EQ(handedOver.size(), 1u);
     EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
-    EXPECT_TRUE(std::filesystem::exists(queryOf(handedOver[0])["picture"]));
+    EXPECT_TRUE(std::filesystem::exists(urlQuery(handedOver[0])["picture"]));
 
     ASSERT_TRUE(shell->waitForLineContaining("分享成功！"));
 
     // The answer has been taken; the same URL again is declined.
-    ChildProcess again({ WEBSHELL_BINARY, std::string(kWeChatCallback) + "?code=200" }, sandboxEnvironment());
+    ChildProcess again({ WEBSHELL_BINARY, std::string(kWeChatCallback) + "?code=200" }, sandbox.environment());
     EXPECT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
     const auto lines = shell->lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "分享成功！"), 1);
@@ -184,7 +139,7 @@ TEST_F(ShareFromThePage, CancelledShareWritesNothing)
 
     // Once a later URL has been handled, the completion of the cancelled
     // share has run too.
-    ChildProcess again({ WEBSHELL_BINARY, "QQ05F5E100://share?code=200" }, sandboxEnvironment());
+    ChildProcess again({ WEBSHELL_BINARY, "QQ05F5E100://share?code=200" }, sandbox.environment());
     ASSERT_TRUE(shell->waitForLineContaining("incoming URL handled: NO"));
     const auto lines = shell->lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "分享成功！"), 0);
@@ -198,7 +153,7 @@ TEST_F(ShareFromThePage, TargetThatIsNotInstalledShowsAnAlert)
 
     EXPECT_EQ(answerAt(0), Json(request));
     EXPECT_TRUE(runMainLoopUntil([] { return visibleShellWindows() == 2; }, std::chrono::seconds(60)));
-    EXPECT_TRUE(readLines(record() + "/handed-over.txt").empty());
+    EXPECT_TRUE(fileLines(record() + "/handed-over.txt").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/linux/share/gio_share_launcher.h"
 #include "platform/share/desktop_share_aggregator.h"
 #include "tests/integration/share/share_test_desktop.h"
+#include "tests/integration/share/url_query.h"
 #include "tests/support/console_capture.h"
 #include "tests/support/doubles/fake_services.h"
 #include "tests/support/doubles/fake_share.h"
@@ -23,24 +24,7 @@ using testing::ConsoleCapture;
 using testing::FakeAlertPresenter;
 using testing::FakeToastPresenter;
 using testing::ShareTestDesktop;
-
-std::map<std::string, std::string> queryOf(const std::string& url)
-{
-    GUniqueOutPtr<GError> error;
-    GUnique<GUri> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED_QUERY, &error.outPtr()));
-    if (!uri || !g_uri_get_query(uri.get()))
-        return {};
-    GUnique<GHashTable> parameters(
-        g_uri_parse_params(g_uri_get_query(uri.get()), -1, "&", G_URI_PARAMS_NONE, &error.outPtr()));
-    std::map<std::string, std::string> query;
-    GHashTableIter iterator;
-    gpointer key;
-    gpointer value;
-    g_hash_table_iter_init(&iterator, parameters.get());
-    while (g_hash_table_iter_next(&iterator, &key, &value))
-        query[static_cast<const char*>(key)] = static_cast<const char*>(value);
-    return query;
-}
+using testing::urlQuery;
 
 // The aggregator as the shell configures it at launch, on the private
 // desktop: fake WeChat and QQ applications, no Sina Weibo.
@@ -62,6 +46,28 @@ protected:
             [this](const ShareAggregator::ShareResult& result) { results.push_back(result.responseCode); });
     }
 
+    // The one URL that the target's application was opened with.
+    static std::string handedOverURL()
+    {
+        const auto lines = ShareTestDesktop::waitForLines("handed-over.txt", 1);
+        EXPECT_EQ(lines.size(), 1u);
+        return lines.empty() ? std::string() : lines[0];
+    }
+
+    // Waits for the target's application to call the shell back, hands the
+    // one answer to the aggregator, which must take it, and returns it once
+    // the share's completion has run.
+    std::string takeTheAnswer()
+    {
+        const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
+        EXPECT_EQ(callbacks.size(), 1u);
+        if (callbacks.empty())
+            return {};
+        EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
+        EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
+        return callbacks[0];
+    }
+
     ConsoleCapture console;
     FakeAlertPresenter alerts;
     FakeToastPresenter toasts;
@@ -79,10 +85,9 @@ TEST_F(ShareHandOver, WeChatGetsTheCardAndItsAnswerComesBack)
     ShareTestDesktop::reset("200");
     post("wxsession", "正文");
 
-    const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
-    ASSERT_EQ(handedOver.size(), 1u);
-    EXPECT_EQ(handedOver[0].rfind("weixin://share?", 0), 0u);
-    auto card = queryOf(handedOver[0]);
+    const std::string handedOver = handedOverURL();
+    EXPECT_TRUE(handedOver.starts_with("weixin://share?")) << handedOver;
+    auto card = urlQuery(handedOver);
 
     // The thumbnail is a private file in the user's cache.
     const std::string picture = card["picture"];
@@ -97,15 +102,13 @@ TEST_F(ShareHandOver, WeChatGetsTheCardAndItsAnswerComesBack)
     EXPECT_EQ(gdk_pixbuf_get_height(thumbnail.get()), 200);
 
     // WeChat's answer comes back through the shell's desktop entry.
-    const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
-    ASSERT_EQ(callbacks, std::vector<std::string> { "wx0123456789abcdef://share?code=200" });
-    EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
-    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
+    const std::string answer = takeTheAnswer();
+    ASSERT_EQ(answer, "wx0123456789abcdef://share?code=200");
     EXPECT_EQ(results, std::vector<std::int32_t> { 200 });
     EXPECT_EQ(toasts.toasts, std::vector<std::string> { "分享成功" });
 
     // The mark is gone: the same answer again is not taken.
-    EXPECT_FALSE(aggregator.handleOpenURL(callbacks[0]));
+    EXPECT_FALSE(aggregator.handleOpenURL(answer));
     EXPECT_EQ(results.size(), 1u);
 }
 
@@ -114,15 +117,11 @@ TEST_F(ShareHandOver, QQAnswersThroughItsUpperCaseScheme)
     ShareTestDesktop::reset("5052");
     post("qq", "只有正文");
 
-    const auto handedOver = ShareTestDesktop::waitForLines("handed-over.txt", 1);
-    ASSERT_EQ(handedOver.size(), 1u);
-    EXPECT_EQ(handedOver[0].rfind("mqqapi://share?", 0), 0u);
+    const std::string handedOver = handedOverURL();
+    EXPECT_TRUE(handedOver.starts_with("mqqapi://share?")) << handedOver;
 
     // The desktop knows the scheme in lower case only.
-    const auto callbacks = ShareTestDesktop::waitForLines("callbacks.txt", 1);
-    ASSERT_EQ(callbacks, std::vector<std::string> { "QQ05FC5B14://share?code=5052" });
-    EXPECT_TRUE(aggregator.handleOpenURL(callbacks[0]));
-    EXPECT_TRUE(testing::runMainLoopUntil([this] { return !results.empty(); }));
+    EXPECT_EQ(takeTheAnswer(), "QQ05FC5B14://share?code=5052");
     EXPECT_EQ(results, std::vector<std::int32_t> { 5052 });
     EXPECT_TRUE(toasts.toasts.empty());
 }

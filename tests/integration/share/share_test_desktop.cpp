@@ -1,6 +1,7 @@
 #include "tests/integration/share/share_test_desktop.h"
 
 #include "platform/linux/glib_ref.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/main_loop_helpers.h"
 #include "tests/support/temporary_directory.h"
 
@@ -27,15 +28,6 @@ void writeDesktopEntry(const std::string& fileName, const std::string& name, con
         << "[Desktop Entry]\nType=Application\nName=" << name << "\nNoDisplay=true\nExec=\""
         << WEBSHELL_FAKE_SHARE_TARGET << "\" \"" << ShareTestDesktop::recordFolder() << "\" %u\nMimeType=" << schemes
         << "\n";
-}
-
-std::vector<std::string> readLines(const std::string& file)
-{
-    std::vector<std::string> lines;
-    std::ifstream stream(file);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // Runs before any test, so before GLib first reads the XDG folders.
@@ -95,8 +87,8 @@ void ShareTestDesktop::reset(const std::string& answerCode)
 std::vector<std::string> ShareTestDesktop::waitForLines(const std::string& fileName, std::size_t count)
 {
     const std::string file = recordFolder() + "/" + fileName;
-    runMainLoopUntil([&] { return readLines(file).size() >= count; });
-    return readLines(file);
+    runMainLoopUntil([&] { return fileLines(file).size() >= count; });
+    return fileLines(file);
 }
 
 } // namespace webshell::testing
