@@ -1,5 +1,7 @@
 #include "platform/linux/app/gtk_application_host.h"
 
+#include "platform/linux/app/application_folders.h"
+
 namespace webshell {
 
 GtkApplicationHost::GtkApplicationHost(Callbacks callbacks)
@@ -94,7 +96,7 @@ void GtkApplicationHost::ensureWindow()
 
 std::string defaultSettingsPath()
 {
-    GUnique<char> path(g_build_filename(g_get_user_config_dir(), "webshell", "settings.ini", nullptr));
+    GUnique<char> path(g_build_filename(applicationFolders().config.c_str(), "settings.ini", nullptr));
     return path.get();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/share/gio_share_launcher.h"
 
+#include "platform/linux/app/application_folders.h"
+
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
@@ -101,10 +103,10 @@ std::optional<std::string> GioShareLauncher::storePicture(const Image& picture, 
         return std::nullopt;
     GUnique<char> png(buffer);
 
-    GUnique<char> folder(g_build_filename(g_get_user_cache_dir(), "webshell", nullptr));
-    if (g_mkdir_with_parents(folder.get(), 0700) != 0)
+    const std::string folder = applicationFolders().cache;
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0)
         return std::nullopt;
-    GUnique<char> path(g_build_filename(folder.get(), name.c_str(), nullptr));
+    GUnique<char> path(g_build_filename(folder.c_str(), name.c_str(), nullptr));
     // Written to a new file and renamed over the old one, so that a target
     // still reading the previous picture is not disturbed, and with a mode
     // that keeps it from other users from the first byte.

@@ -1,6 +1,7 @@
 #include "platform/linux/storage/file_credential_store.h"
 
 #include "platform/app/console.h"
+#include "platform/linux/app/application_folders.h"
 #include "platform/linux/storage/private_json_file.h"
 
 #include <glib.h>
@@ -20,7 +21,7 @@ FileCredentialStore::FileCredentialStore(std::string path)
 
 std::string FileCredentialStore::defaultPath()
 {
-    return std::string(g_get_user_data_dir()) + "/webshell/credentials.json";
+    return applicationFolders().data + "/credentials.json";
 }
 
 CredentialStore::ReadResult FileCredentialStore::read(const std::string& service, const std::string& account)

@@ -2,6 +2,7 @@
 
 #include "platform/app/console.h"
 #include "platform/app/log_value.h"
+#include "platform/linux/app/application_folders.h"
 #include "platform/linux/glib_ref.h"
 
 #include <glib/gstdio.h>
@@ -27,7 +28,7 @@ FileDocumentStore::FileDocumentStore(std::string directory)
 
 std::string FileDocumentStore::defaultDirectory()
 {
-    GUnique<char> path(g_build_filename(g_get_user_data_dir(), "webshell", "Documents", nullptr));
+    GUnique<char> path(g_build_filename(applicationFolders().data.c_str(), "Documents", nullptr));
     return path.get();
 }
 

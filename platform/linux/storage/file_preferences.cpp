@@ -1,6 +1,7 @@
 #include "platform/linux/storage/file_preferences.h"
 
 #include "platform/app/console.h"
+#include "platform/linux/app/application_folders.h"
 #include "platform/linux/storage/private_json_file.h"
 
 #include <glib.h>
@@ -19,7 +20,7 @@ FilePreferences::FilePreferences(std::string path)
 
 std::string FilePreferences::defaultPath()
 {
-    return std::string(g_get_user_config_dir()) + "/webshell/preferences.json";
+    return applicationFolders().config + "/preferences.json";
 }
 
 OptionalJson FilePreferences::objectForKey(const std::string& key) const
