@@ -1,5 +1,7 @@
 #include "platform/app/log_value.h"
 
+#include "platform/text/utf8.h"
+
 namespace webshell {
 
 namespace {
@@ -7,45 +9,6 @@ namespace {
 unsigned char byteAt(std::string_view text, std::size_t index)
 {
     return static_cast<unsigned char>(text[index]);
-}
-
-// The length of the well-formed UTF-8 sequence at the start of the text, or
-// 0 when there is none there (a stray or truncated sequence, an overlong
-// form, a surrogate, a code point beyond U+10FFFF).
-std::size_t sequenceLength(std::string_view text)
-{
-    const unsigned char lead = byteAt(text, 0);
-    if (lead < 0x80)
-        return 1;
-
-    std::size_t length = 0;
-    unsigned char lowestSecond = 0x80;
-    unsigned char highestSecond = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            lowestSecond = 0xA0;
-        else if (lead == 0xED)
-            highestSecond = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            lowestSecond = 0x90;
-        else if (lead == 0xF4)
-            highestSecond = 0x8F;
-    } else {
-        return 0;
-    }
-
-    if (text.size() < length || byteAt(text, 1) < lowestSecond || byteAt(text, 1) > highestSecond)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if ((byteAt(text, i) & 0xC0) != 0x80)
-            return 0;
-    }
-    return length;
 }
 
 void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
@@ -101,14 +64,14 @@ std::string formatLogValue(std::string_view value, LogLineFeeds lineFeeds)
             out += " [... cut " + std::to_string(value.size() - i) + " of " + std::to_string(value.size()) + " bytes]";
             break;
         }
-        const std::size_t length = sequenceLength(value.substr(i));
-        if (length == 0) {
+        const auto character = decodeUTF8(value.substr(i));
+        if (!character) {
             appendHex(out, "\\x", byteAt(value, i), 2);
             ++i;
             continue;
         }
-        appendCharacter(out, value.substr(i, length), lineFeeds);
-        i += length;
+        appendCharacter(out, value.substr(i, character->length), lineFeeds);
+        i += character->length;
     }
     return out;
 }
