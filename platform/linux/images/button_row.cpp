@@ -2,12 +2,6 @@
 
 namespace webshell {
 
-namespace {
-
-constexpr char kCancelLabel[] = "取消";
-
-} // namespace
-
 ButtonRow appendButtonRow(GtkBox* box, const char* actionLabel)
 {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);

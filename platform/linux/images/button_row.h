@@ -4,6 +4,9 @@
 
 namespace webshell {
 
+// The label of every way out of taking or picking a picture.
+inline constexpr char kCancelLabel[] = "取消";
+
 // The buttons under the camera's picture and under the crop editor.
 struct ButtonRow {
     GtkWidget* cancel;

@@ -2,6 +2,7 @@
 
 #include "platform/images/photo_library.h"
 
+#include "platform/linux/images/button_row.h"
 #include "platform/linux/images/picture_file.h"
 
 namespace webshell {
@@ -10,7 +11,6 @@ namespace {
 
 constexpr char kLibraryTitle[] = "选择照片";
 constexpr char kLibraryAccept[] = "打开";
-constexpr char kCancelLabel[] = "取消";
 constexpr char kCameraTitle[] = "拍照";
 constexpr char kEditorTitle[] = "移动和选取";
 constexpr char kUnreadableTitle[] = "Error";
