@@ -3,6 +3,7 @@
 #include "platform/linux/glib_ref.h"
 #include "platform/text/text_case.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -18,11 +19,7 @@ constexpr std::array<std::string_view, 3> kLocalContentSchemes { "file", "javasc
 
 template <std::size_t size> bool isOneOf(const std::string& scheme, const std::array<std::string_view, size>& schemes)
 {
-    for (const auto candidate : schemes) {
-        if (candidate == scheme)
-            return true;
-    }
-    return false;
+    return std::ranges::find(schemes, scheme) != schemes.end();
 }
 
 } // namespace
