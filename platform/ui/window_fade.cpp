@@ -20,7 +20,6 @@ WindowFade::WindowFade(FadeCanvas& canvas, MainLoop& mainLoop, const Clock& cloc
     : m_canvas(canvas)
     , m_mainLoop(mainLoop)
     , m_clock(clock)
-    , m_self(std::make_shared<WindowFade*>(this))
 {
 }
 
@@ -54,9 +53,9 @@ void WindowFade::wake()
 
     // A completion may end the application, or ask for another fade; each
     // completion that the fade has outlived still runs.
-    const std::weak_ptr<WindowFade*> self = m_self;
+    const LifetimeGuard::Token lifetime = m_lifetime.token();
     for (auto& waiting : due) {
-        if (self.expired())
+        if (!lifetime.ownerAlive())
             return;
         // The fade of this request has taken its whole time, even when a
         // later request has started the picture again.
@@ -93,11 +92,10 @@ void WindowFade::scheduleWake(TimePoint now)
 
     m_nextWake = next;
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(std::max(*next - now, TimePoint::duration::zero()));
-    m_mainLoop.postDelayed(delay, [self = std::weak_ptr<WindowFade*>(m_self), wakeAt = *next] {
-        const auto fade = self.lock();
+    m_mainLoop.postDelayed(delay, [this, lifetime = m_lifetime.token(), wakeAt = *next] {
         // A wake that an earlier one has replaced does nothing.
-        if (fade && (*fade)->m_nextWake == wakeAt)
-            (*fade)->wake();
+        if (lifetime.ownerAlive() && m_nextWake == wakeAt)
+            wake();
     });
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/app/window.h"
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -72,7 +72,7 @@ private:
     std::vector<WaitingCompletion> m_waiting;
     std::optional<TimePoint> m_nextWake;
     // Wakes already posted to the main loop find no fade once it is gone.
-    std::shared_ptr<WindowFade*> m_self;
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace webshell
