@@ -107,9 +107,11 @@ void PhotoUpload::imagePickerControllerDidFinishPickingMediaWithInfo(ImagePicker
     // A library picture is named after its file, which the photo library
     // tells later; the picker goes away at once.
     if (info.referenceURL) {
-        m_sources.photoLibrary.fileNameForReference(
-            *info.referenceURL, [this, image = std::move(info.editedImage)](std::optional<std::string> fileName) {
-                libraryLookupDidAnswer(image, fileName);
+        m_sources.photoLibrary.fileNameForReference(*info.referenceURL,
+            [this, lifetime = m_lifetime.token(), image = std::move(info.editedImage)](
+                std::optional<std::string> fileName) {
+                if (lifetime.ownerAlive())
+                    libraryLookupDidAnswer(image, fileName);
             });
     }
     picker.dismiss();

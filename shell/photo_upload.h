@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/lifetime_guard.h"
 #include "platform/http/web_origin.h"
 #include "platform/images/image.h"
 #include "platform/images/image_picker.h"
@@ -67,6 +68,9 @@ private:
     HttpSession& m_session;
     SendToPage m_sendToPage;
     std::unique_ptr<ImagePicker> m_picker;
+    // The photo library outlives the screen; its answers reach this only
+    // while it exists.
+    LifetimeGuard m_lifetime;
 };
 
 } // namespace webshell

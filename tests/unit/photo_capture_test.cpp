@@ -154,6 +154,19 @@ TEST_F(PhotoCapture, LibraryPickWithoutAFileNameEndsAtDismissal)
     EXPECT_TRUE(platform.overlay.calls.empty());
 }
 
+TEST_F(PhotoCapture, LibraryAnswerAfterThePartIsGoneDoesNothing)
+{
+    {
+        PhotoUpload leaving { platform.make() };
+        leaving.openPicLibrary();
+        finishPick(kEditedImage, kReference);
+    }
+    platform.photoLibrary.pending.at(0)(std::string("IMG_0001.JPG"));
+
+    EXPECT_TRUE(platform.documents.files.empty());
+    EXPECT_TRUE(uploads().empty());
+}
+
 TEST_F(PhotoCapture, CancelOnlyDismisses)
 {
     photos.addCamera();
