@@ -63,6 +63,16 @@ public:
     virtual void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun = {})
         = 0;
 
+    // Dispatches an event of the type on the page's window, with the text as
+    // its detail (a CustomEvent; ill-formed UTF-8 in it becomes U+FFFD). It
+    // is dispatched from a script world of the shell's own, which no script
+    // of the page can reach, so the page gets the text as a value, never as
+    // script, and cannot forge the check of its origin. Pinned and ordered as
+    // runScript.
+    virtual void dispatchPageEvent(const WebOrigin& origin, const std::string& type, const std::string& detail,
+        std::function<void()> didNotRun = {})
+        = 0;
+
     // What became of an expression evaluated for its value.
     struct ScriptValue {
         // False when the page was of another origin: nothing was evaluated.

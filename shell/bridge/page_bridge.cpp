@@ -8,7 +8,6 @@
 #include "platform/text/text_case.h"
 #include "shell/bridge/bridge_log.h"
 #include "shell/bridge/fetched_queue.h"
-#include "shell/bridge/message_escaping.h"
 #include "shell/bridge/page_bridge_script.h"
 
 #include <string_view>
@@ -49,10 +48,9 @@ std::string_view signalHost(std::string_view url)
     return rest.substr(0, rest.find_first_of("/?#"));
 }
 
-std::string deliveryStatement(std::string_view messageJSON)
-{
-    return "ShellBridge._handleMessageFromNative('" + escapeMessageForScript(messageJSON) + "');";
-}
+// The page's bridge takes each message from the shell as the detail of this
+// event, which only the shell can dispatch in its place.
+constexpr char kMessageEvent[] = "shellbridge:message";
 
 } // namespace
 
@@ -297,7 +295,7 @@ void PageBridge::dispatch(const Json& message)
     }
     const std::string messageJSON = message.dump(-1, ' ', false, Json::error_handler_t::replace);
     logSentMessage(messageJSON);
-    m_webView.runScript(m_trustedOrigin, deliveryStatement(messageJSON), dropped);
+    m_webView.dispatchPageEvent(m_trustedOrigin, kMessageEvent, messageJSON, dropped);
 }
 
 } // namespace webshell

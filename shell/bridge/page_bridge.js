@@ -103,6 +103,8 @@ var bridge = {
     _handleMessageFromNative : handleMessageFromNative
 };
 window.ShellBridge = bridge;
+// The shell delivers each message as the detail of an event on the window.
+window.addEventListener('shellbridge:message', function(event) { handleMessageFromNative(event.detail); });
 
 signalFrame = document.createElement('iframe');
 signalFrame.style.display = 'none';

@@ -14,7 +14,6 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/page_messages.h"
-#include "tests/support/script_literal.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,7 +2,6 @@
 
 #include "platform/json/json.h"
 #include "tests/support/doubles/fake_web_view.h"
-#include "tests/support/script_literal.h"
 
 #include <string>
 #include <string_view>
@@ -10,19 +9,14 @@
 
 namespace webshell::testing {
 
-inline constexpr std::string_view kDeliveryPrefix = "ShellBridge._handleMessageFromNative('";
-inline constexpr std::string_view kDeliverySuffix = "');";
-
 // The messages that these evaluated scripts deliver to the page, in order.
 inline std::vector<Json> deliveredMessages(const std::vector<std::string>& evaluatedScripts)
 {
+    const std::string prefix = recordedEvent("shellbridge:message", "");
     std::vector<Json> messages;
     for (const std::string& script : evaluatedScripts) {
-        if (!script.starts_with(kDeliveryPrefix) || !script.ends_with(kDeliverySuffix))
-            continue;
-        const std::string_view literal = std::string_view(script).substr(
-            kDeliveryPrefix.size(), script.size() - kDeliveryPrefix.size() - kDeliverySuffix.size());
-        messages.push_back(Json::parse(decodeSingleQuotedLiteral(literal).value()));
+        if (script.starts_with(prefix))
+            messages.push_back(Json::parse(script.substr(prefix.size())));
     }
     return messages;
 }

@@ -32,11 +32,37 @@ NavigationType navigationType(WebKitNavigationType type)
     return NavigationType::Other;
 }
 
-// The text of a JavaScript string literal holding the text; every character
-// outside ASCII escaped, so that nothing in it can end the literal.
-std::string scriptStringLiteral(const std::string& text)
+// The value as a JavaScript literal: its JSON text with every character
+// outside ASCII escaped, so that nothing in a string can end the literal.
+std::string scriptLiteral(const Json& value)
 {
-    return Json(text).dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+}
+
+// The shell's own script world in each page, and what it holds there: the
+// dispatcher of events for the page's window. A page cannot reach the world,
+// and its location is as unforgeable there as in the page's world.
+constexpr char kShellWorld[] = "webshell";
+constexpr char kPageEventDispatcher[] = R"js(
+var WebShell = {
+    // event: [origin, type, detail]
+    dispatchPageEvent: function(event) {
+        if (location.origin !== event[0])
+            return false;
+        window.dispatchEvent(new CustomEvent(event[1], { detail: event[2] }));
+        return true;
+    }
+};
+)js";
+
+// A call of a named function with one JSON literal, and nothing around it,
+// is a statement that JavaScriptCore runs without compiling it (its JSONP
+// path). At one statement per message that matters, and it is why the event
+// checks the origin in the dispatcher rather than in a wrapping block.
+std::string pageEventStatement(const WebOrigin& origin, const std::string& type, const std::string& detail)
+{
+    return "WebShell.dispatchPageEvent(" + scriptLiteral(Json::array({ serializedOrigin(origin), type, detail }))
+        + ");";
 }
 
 // The page compares its own origin, which no script can change or shadow
@@ -45,15 +71,15 @@ std::string scriptStringLiteral(const std::string& text)
 // completion value says which branch ran: false, or what the other gives.
 std::string pinnedStatements(const WebOrigin& origin, const std::string& statements)
 {
-    return "if (location.origin !== " + scriptStringLiteral(serializedOrigin(origin)) + ") {\nfalse;\n} else {\n"
-        + statements + "true;\n}\n";
+    return "if (location.origin !== " + scriptLiteral(serializedOrigin(origin)) + ") {\nfalse;\n} else {\n" + statements
+        + "true;\n}\n";
 }
 
 std::string pinnedExpression(const WebOrigin& origin, const std::string& expression)
 {
     // The value goes out in an array, so that no value of the expression can
     // pass for the false of a page of another origin.
-    return "location.origin !== " + scriptStringLiteral(serializedOrigin(origin)) + " ? false : [(" + expression + ")]";
+    return "location.origin !== " + scriptLiteral(serializedOrigin(origin)) + " ? false : [(" + expression + ")]";
 }
 
 bool isFalse(JSCValue* value)
@@ -70,15 +96,18 @@ GRef<JSCValue> evaluationResult(GObject* source, GAsyncResult* result, bool& can
     return value;
 }
 
-void blockFinished(GObject* source, GAsyncResult* result, gpointer data)
+template <bool failureMeansElsewhere> void blockFinished(GObject* source, GAsyncResult* result, gpointer data)
 {
     const std::unique_ptr<std::vector<std::function<void()>>> didNotRun(
         static_cast<std::vector<std::function<void()>>*>(data));
     bool cancelled = false;
     const GRef<JSCValue> value = evaluationResult(source, result, cancelled);
-    // A block that failed as a whole (it cannot even be parsed) did find the
-    // page it was meant for.
-    if (cancelled || !isFalse(value.get()))
+    if (cancelled)
+        return;
+    // A block of statements that failed as a whole (it cannot even be
+    // parsed) did find the page it was meant for; events fail only where the
+    // dispatcher is missing, on a page that is no page of the web.
+    if (value ? !isFalse(value.get()) : !failureMeansElsewhere)
         return;
     for (const auto& callback : *didNotRun) {
         if (callback)
@@ -137,6 +166,10 @@ WebKitWebViewAdapter::WebKitWebViewAdapter(const Rect& frame)
         m_webView.get(), g_signal_connect(m_webView.get(), "load-changed", G_CALLBACK(loadChanged), this));
     m_loadFailedSignal
         = ScopedSignal(m_webView.get(), g_signal_connect(m_webView.get(), "load-failed", G_CALLBACK(loadFailed), this));
+    const CUnique<WebKitUserScript, webkit_user_script_unref> dispatcher(
+        webkit_user_script_new_for_world(kPageEventDispatcher, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kShellWorld, nullptr, nullptr));
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(m_webView.get()), dispatcher.get());
 }
 
 WebKitWebViewAdapter::~WebKitWebViewAdapter()
@@ -180,22 +213,34 @@ void WebKitWebViewAdapter::loadURL(const std::string& url)
 void WebKitWebViewAdapter::runScript(
     const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun)
 {
-    // Statements come many to a turn of the main loop (page messages, when a
+    // A block and a catch per script keep one that throws from stopping the
+    // next; its error had no reader anyway.
+    schedule(ScriptWorld::Page, origin, "try {\n" + script + "\n} catch (e) { }\n", std::move(didNotRun));
+}
+
+void WebKitWebViewAdapter::dispatchPageEvent(
+    const WebOrigin& origin, const std::string& type, const std::string& detail, std::function<void()> didNotRun)
+{
+    schedule(ScriptWorld::Shell, origin, pageEventStatement(origin, type, detail), std::move(didNotRun));
+}
+
+void WebKitWebViewAdapter::schedule(
+    ScriptWorld world, const WebOrigin& origin, std::string statements, std::function<void()> didNotRun)
+{
+    // Scripts come many to a turn of the main loop (page messages, when a
     // handler answers a whole queue), and one evaluation costs the web
     // process a task. So the first of a turn goes at once, so that a lone
     // message waits for nothing, and the others of the turn go as one
-    // evaluation when the loop turns. A block and a catch per script keep one
-    // that throws from stopping the next; its error had no reader anyway.
-    std::string statements = "try {\n" + script + "\n} catch (e) { }\n";
+    // evaluation when the loop turns.
     if (!m_joinedScriptsSource) {
-        evaluateBlock(ScriptBlock { origin, std::move(statements), { std::move(didNotRun) } });
+        evaluateBlock(ScriptBlock { world, origin, std::move(statements), { std::move(didNotRun) } });
         m_joinedScriptsSource = g_idle_add_full(G_PRIORITY_DEFAULT, joinedScriptsDue, this, nullptr);
         return;
     }
-    if (m_joinedScripts && m_joinedScripts->origin != origin)
+    if (m_joinedScripts && (m_joinedScripts->world != world || m_joinedScripts->origin != origin))
         evaluateBlock(*std::exchange(m_joinedScripts, std::nullopt));
     if (!m_joinedScripts)
-        m_joinedScripts = ScriptBlock { origin, {}, {} };
+        m_joinedScripts = ScriptBlock { world, origin, {}, {} };
     m_joinedScripts->statements += statements;
     m_joinedScripts->didNotRun.push_back(std::move(didNotRun));
 }
@@ -212,10 +257,17 @@ void WebKitWebViewAdapter::evaluateExpression(
 
 void WebKitWebViewAdapter::evaluateBlock(ScriptBlock block)
 {
+    auto* didNotRun = new std::vector<std::function<void()>>(std::move(block.didNotRun));
+    if (block.world == ScriptWorld::Shell) {
+        // Each statement checks the origin itself.
+        webkit_web_view_evaluate_javascript(m_webView.get(), block.statements.data(),
+            static_cast<gssize>(block.statements.size()), kShellWorld, nullptr, m_cancellable.get(),
+            blockFinished<true>, didNotRun);
+        return;
+    }
     const std::string script = pinnedStatements(block.origin, block.statements);
     webkit_web_view_evaluate_javascript(m_webView.get(), script.data(), static_cast<gssize>(script.size()), nullptr,
-        nullptr, m_cancellable.get(), blockFinished,
-        new std::vector<std::function<void()>>(std::move(block.didNotRun)));
+        nullptr, m_cancellable.get(), blockFinished<false>, didNotRun);
 }
 
 void WebKitWebViewAdapter::startWebProcess()

@@ -31,6 +31,8 @@ public:
     void loadURL(const std::string& url) override;
     std::optional<WebOrigin> pageOrigin() const override { return m_committedOrigin; }
     void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override;
+    void dispatchPageEvent(const WebOrigin& origin, const std::string& type, const std::string& detail,
+        std::function<void()> didNotRun) override;
     void evaluateExpression(
         const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override;
 
@@ -43,14 +45,19 @@ public:
     WebKitWebView* webView() const { return m_webView.get(); }
 
 private:
-    // Statements for one origin, each in a block of its own, and what to call
-    // for each when the page turns out to be of another origin.
+    // The page's own script world, or the shell's.
+    enum class ScriptWorld { Page, Shell };
+
+    // Statements for one origin and world, and what to call for each when the
+    // page turns out to be of another origin.
     struct ScriptBlock {
+        ScriptWorld world;
         WebOrigin origin;
         std::string statements;
         std::vector<std::function<void()>> didNotRun;
     };
 
+    void schedule(ScriptWorld world, const WebOrigin& origin, std::string statements, std::function<void()> didNotRun);
     void evaluateBlock(ScriptBlock block);
     void evaluateJoinedScripts();
     static gboolean joinedScriptsDue(gpointer data);

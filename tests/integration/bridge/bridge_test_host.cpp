@@ -23,6 +23,13 @@ void RecordingWebView::runScript(const WebOrigin& origin, const std::string& scr
     m_inner.runScript(origin, script, std::move(didNotRun));
 }
 
+void RecordingWebView::dispatchPageEvent(
+    const WebOrigin& origin, const std::string& type, const std::string& detail, std::function<void()> didNotRun)
+{
+    evaluatedScripts.push_back(recordedEvent(type, detail));
+    m_inner.dispatchPageEvent(origin, type, detail, std::move(didNotRun));
+}
+
 void RecordingWebView::evaluateExpression(
     const WebOrigin& origin, const std::string& expression, ScriptCompletion completion)
 {

@@ -5,6 +5,7 @@
 #include "platform/linux/ui/webkit_web_view.h"
 #include "platform/ui/web_view_delegate.h"
 #include "shell/bridge/page_bridge.h"
+#include "tests/support/doubles/fake_web_view.h"
 #include "tests/support/finalization_watch.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ public:
     void loadURL(const std::string& url) override { m_inner.loadURL(url); }
     std::optional<WebOrigin> pageOrigin() const override { return m_inner.pageOrigin(); }
     void runScript(const WebOrigin& origin, const std::string& script, std::function<void()> didNotRun) override;
+    void dispatchPageEvent(const WebOrigin& origin, const std::string& type, const std::string& detail,
+        std::function<void()> didNotRun) override;
     void evaluateExpression(
         const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override;
 

@@ -25,6 +25,8 @@ window.ShellBridge = {
     _handleMessageFromNative: function (message) { window.received.push(message); },
     _fetchQueue: function () { return '[]'; }
 };
+window.WebShell = { dispatchPageEvent: function (event) { window.received.push(event); } };
+window.addEventListener('shellbridge:message', function (event) { window.received.push(event.detail); });
 </script>)";
     for (const std::string attempt : {
              "let location = { origin: TRUSTED };",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/json/json.h"
 #include "platform/ui/screen_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace webshell::testing {
+
+// How a double records an event for the page: its type, a space, and its
+// detail.
+inline std::string recordedEvent(const std::string& type, const std::string& detail)
+{
+    return "event " + type + " " + detail;
+}
 
 // A web view that records what it is asked to do. Script evaluations wait in
 // a queue until the test answers them, as WebKit answers asynchronously; an
@@ -42,6 +50,11 @@ public:
     {
         evaluatedScripts.push_back(script);
         pendingEvaluations.push_back({ script, origin, {}, std::move(didNotRun) });
+    }
+    void dispatchPageEvent(const WebOrigin& origin, const std::string& type, const std::string& detail,
+        std::function<void()> didNotRun) override
+    {
+        runScript(origin, recordedEvent(type, detail), std::move(didNotRun));
     }
     void evaluateExpression(
         const WebOrigin& origin, const std::string& expression, ScriptCompletion completion) override
