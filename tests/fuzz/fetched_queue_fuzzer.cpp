@@ -10,6 +10,7 @@
 // keeps a record of where each went.
 
 #include "platform/app/console.h"
+#include "platform/text/utf8.h"
 #include "shell/bridge/page_bridge.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/doubles/fake_web_view.h"
@@ -217,7 +218,7 @@ private:
                 const auto codePoint = m_input.ConsumeIntegralInRange<unsigned>(0x20, 0x10FFFF);
                 const bool unwritable
                     = codePoint == '"' || codePoint == '\\' || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
-                testing::detail::appendUTF8(text, unwritable ? 'x' : codePoint);
+                appendUTF8(text, unwritable ? U'x' : static_cast<char32_t>(codePoint));
                 break;
             }
             case 5:
