@@ -32,6 +32,7 @@
 #include "platform/linux/ui/gtk_window_fader.h"
 #include "platform/share/desktop_share_aggregator.h"
 #include "shell/app_delegate.h"
+#include "shell/registration.h"
 #include "shell/view_controller.h"
 
 #include <memory>
@@ -94,12 +95,12 @@ private:
 
     void launch(const HostWindow& window)
     {
-        // The Secret Service's session and key exchange take tens of
-        // milliseconds that the first read of the device identifier, on the
-        // way to the home page, would wait for; made while the web view
-        // starts its web process, they are ready by then. Here the screen is
-        // sure to be built, so no early way out starts it for nothing.
-        m_credentialStore.connectAhead();
+        // The Secret Service's session, key exchange and search take tens of
+        // milliseconds that the reads of the device identifier, on the way to
+        // the home page, would wait for; made while the web view starts its
+        // web process, they are ready by then. Here the screen is sure to be
+        // built, so no early way out starts it for nothing.
+        m_credentialStore.readAhead(kDeviceIdentifierService, kDeviceIdentifierAccount);
         m_application = std::make_unique<LinuxApplication>(G_APPLICATION(window.application));
         m_window = std::make_unique<GtkWindowFader>(window.window, m_mainLoop, m_clock);
         m_pushService = std::make_unique<MqttPushService>(m_mainLoop, m_notificationCenter,

@@ -71,21 +71,35 @@ TEST_F(SecretCredentialStoreTest, WriteReplacesTheOneItemOfThePairInBothStores)
     EXPECT_TRUE(console.lines.empty());
 }
 
-TEST_F(SecretCredentialStoreTest, ConnectionMadeAheadServesTheReadsOrGoesWithTheStore)
+// What was read ahead answers the item's reads until the store writes; then
+// the item is read again, and the other items never came from it.
+TEST_F(SecretCredentialStoreTest, ReadAheadServesTheReadsUntilTheStoreWrites)
 {
-    ASSERT_TRUE(storeSecretItem(kService, kAccount, kIdentifier));
     ConsoleCapture console;
     {
         SecretCredentialStore unused(fallbackPath);
-        unused.connectAhead();
+        unused.readAhead(kService, kAccount);
     }
+    const char* const kReplacement = "A0B1C2D3-0000-4000-8000-000000000001";
+    for (const bool itemExists : { true, false }) {
+        clearSecretItems(kService, kAccount);
+        g_remove(fallbackPath.c_str());
+        if (itemExists) {
+            ASSERT_TRUE(storeSecretItem(kService, kAccount, kIdentifier));
+        }
 
-    SecretCredentialStore store(fallbackPath);
-    store.connectAhead();
-    store.connectAhead();
-    EXPECT_EQ(store.read(kService, kAccount).value, kIdentifier);
-    ASSERT_TRUE(store.write("A0B1C2D3-0000-4000-8000-000000000001", kService, kAccount));
-    EXPECT_EQ(secretItemValue(kService, kAccount), "A0B1C2D3-0000-4000-8000-000000000001");
+        SecretCredentialStore store(fallbackPath);
+        store.readAhead(kService, kAccount);
+        store.readAhead(kService, kAccount);
+        const auto first = store.read(kService, kAccount);
+        EXPECT_EQ(first.status, itemExists ? Status::Found : Status::NotFound) << itemExists;
+        EXPECT_EQ(first.value, itemExists ? kIdentifier : "") << itemExists;
+        EXPECT_EQ(store.read(kService, "other").status, Status::NotFound) << itemExists;
+
+        ASSERT_TRUE(store.write(kReplacement, kService, kAccount));
+        EXPECT_EQ(secretItemValue(kService, kAccount), kReplacement) << itemExists;
+        EXPECT_EQ(store.read(kService, kAccount).value, kReplacement) << itemExists;
+    }
     EXPECT_TRUE(console.lines.empty());
 }
 

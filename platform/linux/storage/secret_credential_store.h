@@ -15,8 +15,12 @@ class SecretCredentialStore final : public CredentialStore {
 public:
     explicit SecretCredentialStore(std::string filePath = FileCredentialStore::defaultPath());
 
-    // Starts connecting to the Secret Service, for the first read or write.
-    void connectAhead() { m_secretService.connectAhead(); }
+    // Starts connecting to the Secret Service and reading the item there,
+    // for the first read or write.
+    void readAhead(const std::string& service, const std::string& account)
+    {
+        m_secretService.readAhead(service, account);
+    }
 
     ReadResult read(const std::string& service, const std::string& account) override;
     bool write(const std::string& text, const std::string& service, const std::string& account) override;

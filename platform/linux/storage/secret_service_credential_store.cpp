@@ -4,6 +4,7 @@
 #include "platform/app/log_value.h"
 
 #include <memory>
+#include <utility>
 
 namespace webshell {
 
@@ -56,11 +57,16 @@ SecretServiceCredentialStore::~SecretServiceCredentialStore()
         m_connecting.join();
 }
 
-void SecretServiceCredentialStore::connectAhead()
+void SecretServiceCredentialStore::readAhead(const std::string& service, const std::string& account)
 {
     if (m_connecting.joinable() || m_service || m_unreachable)
         return;
-    m_connecting = std::thread([&ahead = m_ahead] { ahead = connect(); });
+    m_connecting = std::thread([this, service, account] {
+        m_connectionAhead = connect();
+        if (!m_connectionAhead->service)
+            return;
+        m_readAhead = ItemAnswer { service, account, search(m_connectionAhead->service.get(), service, account) };
+    });
 }
 
 std::unique_ptr<SecretServiceCredentialStore::Connection> SecretServiceCredentialStore::connect()
@@ -83,7 +89,8 @@ SecretService* SecretServiceCredentialStore::secretService()
     std::unique_ptr<Connection> connection;
     if (m_connecting.joinable()) {
         m_connecting.join();
-        connection = std::move(m_ahead);
+        connection = std::move(m_connectionAhead);
+        m_answerAhead = std::exchange(m_readAhead, std::nullopt);
     } else {
         connection = connect();
     }
@@ -99,42 +106,55 @@ SecretService* SecretServiceCredentialStore::secretService()
     return m_service.get();
 }
 
+SecretServiceCredentialStore::Search SecretServiceCredentialStore::search(
+    SecretService* secrets, const std::string& service, const std::string& account)
+{
+    GUniqueOutPtr<GError> error;
+    auto attributes = attributesFor(service, account);
+    GObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
+    if (error)
+        return { { ReadStatus::Failed, {} }, error->message };
+    if (!items)
+        return { { ReadStatus::NotFound, {} }, {} };
+
+    auto* item = static_cast<SecretItem*>(items.get()->data);
+    // A collection the user did not unlock keeps its items' values back.
+    if (secret_item_get_locked(item))
+        return { { ReadStatus::Failed, {} }, {} };
+    SecretValueRef value(secret_item_get_secret(item));
+    if (!value)
+        return { { ReadStatus::Failed, {} }, {} };
+
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value.get(), &length);
+    if (!bytes || length == 0 || !g_utf8_validate_len(bytes, length, nullptr))
+        return { { ReadStatus::NotFound, {} }, {} };
+    return { { ReadStatus::Found, std::string(bytes, length) }, {} };
+}
+
 CredentialStore::ReadResult SecretServiceCredentialStore::read(const std::string& service, const std::string& account)
 {
     SecretService* secrets = secretService();
     if (!secrets)
         return { m_unreachable ? ReadStatus::Unavailable : ReadStatus::Failed, {} };
+    if (m_answerAhead && m_answerAhead->service == service && m_answerAhead->account == account)
+        return answer(m_answerAhead->found);
+    return answer(search(secrets, service, account));
+}
 
-    GUniqueOutPtr<GError> error;
-    auto attributes = attributesFor(service, account);
-    GObjectList items(secret_service_search_sync(secrets, credentialSchema(), attributes.get(),
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error.outPtr()));
-    if (error) {
-        consoleLog(std::string("The Secret Service cannot be searched: ") + formatLogValue(error->message));
-        return { ReadStatus::Failed, {} };
-    }
-    if (!items)
-        return { ReadStatus::NotFound, {} };
-
-    auto* item = static_cast<SecretItem*>(items.get()->data);
-    // A collection the user did not unlock keeps its items' values back.
-    if (secret_item_get_locked(item))
-        return { ReadStatus::Failed, {} };
-    SecretValueRef value(secret_item_get_secret(item));
-    if (!value)
-        return { ReadStatus::Failed, {} };
-
-    gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
-    if (!bytes || length == 0 || !g_utf8_validate_len(bytes, length, nullptr))
-        return { ReadStatus::NotFound, {} };
-    return { ReadStatus::Found, std::string(bytes, length) };
+CredentialStore::ReadResult SecretServiceCredentialStore::answer(const Search& found)
+{
+    if (!found.error.empty())
+        consoleLog(std::string("The Secret Service cannot be searched: ") + formatLogValue(found.error));
+    return found.result;
 }
 
 bool SecretServiceCredentialStore::write(
     const std::string& text, const std::string& service, const std::string& account)
 {
     SecretService* secrets = secretService();
+    m_answerAhead.reset();
     if (!secrets)
         return false;
 

@@ -7,6 +7,8 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace webshell {
@@ -28,10 +30,12 @@ public:
     SecretServiceCredentialStore(const SecretServiceCredentialStore&) = delete;
     SecretServiceCredentialStore& operator=(const SecretServiceCredentialStore&) = delete;
 
-    // Starts connecting to the Secret Service on a thread of its own; the
-    // first read or write takes the connection from there, as if it had made
-    // it itself.
-    void connectAhead();
+    // Starts connecting to the Secret Service on a thread of its own, and
+    // reads the item there; the first read or write takes the connection
+    // from there, as if it had made it itself. The answer, whatever it is,
+    // answers the item's reads until the store writes, so that a locked
+    // collection asks the user once.
+    void readAhead(const std::string& service, const std::string& account);
 
     ReadResult read(const std::string& service, const std::string& account) override;
     bool write(const std::string& text, const std::string& service, const std::string& account) override;
@@ -47,7 +51,22 @@ private:
         GUniqueOutPtr<GError> error;
     };
 
+    // What a search found, and why it failed.
+    struct Search {
+        ReadResult result;
+        std::string error;
+    };
+
+    // An item's answer read ahead.
+    struct ItemAnswer {
+        std::string service;
+        std::string account;
+        Search found;
+    };
+
     static std::unique_ptr<Connection> connect();
+    static Search search(SecretService* secrets, const std::string& service, const std::string& account);
+    static ReadResult answer(const Search& found);
 
     // The Secret Service, once reached; nothing when the session has none or
     // it failed this time (then m_unreachable tells which).
@@ -55,9 +74,12 @@ private:
 
     bool m_unreachable = false;
     GRef<SecretService> m_service;
-    // The connection made ahead: only m_connecting touches it, until it is
-    // joined.
-    std::unique_ptr<Connection> m_ahead;
+    // The answer read ahead, once taken from the thread.
+    std::optional<ItemAnswer> m_answerAhead;
+    // The connection and the answer made ahead: only m_connecting touches
+    // them, until it is joined.
+    std::unique_ptr<Connection> m_connectionAhead;
+    std::optional<ItemAnswer> m_readAhead;
     std::thread m_connecting;
 };
 
