@@ -90,7 +90,6 @@ SecretService* SecretServiceCredentialStore::secretService()
     if (m_connecting.joinable()) {
         m_connecting.join();
         connection = std::move(m_connectionAhead);
-        m_answerAhead = std::exchange(m_readAhead, std::nullopt);
     } else {
         connection = connect();
     }
@@ -138,8 +137,8 @@ CredentialStore::ReadResult SecretServiceCredentialStore::read(const std::string
     SecretService* secrets = secretService();
     if (!secrets)
         return { m_unreachable ? ReadStatus::Unavailable : ReadStatus::Failed, {} };
-    if (m_answerAhead && m_answerAhead->service == service && m_answerAhead->account == account)
-        return answer(m_answerAhead->found);
+    if (m_readAhead && m_readAhead->service == service && m_readAhead->account == account)
+        return answer(m_readAhead->found);
     return answer(search(secrets, service, account));
 }
 
@@ -154,7 +153,7 @@ bool SecretServiceCredentialStore::write(
     const std::string& text, const std::string& service, const std::string& account)
 {
     SecretService* secrets = secretService();
-    m_answerAhead.reset();
+    m_readAhead.reset();
     if (!secrets)
         return false;
 

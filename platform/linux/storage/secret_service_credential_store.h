@@ -74,10 +74,9 @@ private:
 
     bool m_unreachable = false;
     GRef<SecretService> m_service;
-    // The answer read ahead, once taken from the thread.
-    std::optional<ItemAnswer> m_answerAhead;
     // The connection and the answer made ahead: only m_connecting touches
-    // them, until it is joined.
+    // them until it is joined. The answer then serves the item's reads until
+    // the store writes.
     std::unique_ptr<Connection> m_connectionAhead;
     std::optional<ItemAnswer> m_readAhead;
     std::thread m_connecting;
