@@ -4,7 +4,6 @@
 #include "tests/support/doubles/fake_web_view.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace webshell::testing {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/json/json.h"
 #include "platform/ui/screen_view.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/web_view_delegate.h"
